@@ -59,8 +59,15 @@ echo
 echo "5. La imagen de vídeo capturada, en JPEG:  atalaya-cli frame convert frame.bin imagen.jpg"
 "$cli" frame convert "$state_dir/frame.bin" "$state_dir/imagen.jpg"
 echo "   escrita en $state_dir/imagen.jpg"
+# The decoder above stops with this script, so the hint starts one of its own under a fixed
+# name that the window can be given before the device is known.
+link=/tmp/atalaya-decoder
 cat <<MSG
 
-Para abrir la ventana sin pantalla real, con una pantalla virtual:
-  xvfb-run -a $build_dir/atalaya --port <dispositivo del decodificador virtual>
+Para abrir la ventana sin pantalla real, con una pantalla virtual: arranque el decodificador
+virtual con un nombre fijo para su dispositivo, abra la ventana en ese nombre y, al cerrarla,
+detenga el decodificador:
+  $build_dir/atalaya-virtual-decoder --eeprom $state_dir/eeprom.bin --link $link &
+  xvfb-run -a $build_dir/atalaya --port $link
+  kill \$!
 MSG

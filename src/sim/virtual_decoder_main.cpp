@@ -23,6 +23,7 @@
 
 #include "sim/eeprom_file.h"
 #include "sim/channel_image.h"
+#include "sim/sample_eeprom.h"
 #include "sim/service_mode_decoder.h"
 #include "sim/test_picture.h"
 
@@ -51,6 +52,7 @@ struct Options {
   std::string eeprom_path;
   std::string link_path;
   std::string export_dir;
+  bool erased = false;
   bool help = false;
 };
 
@@ -60,9 +62,15 @@ void PrintUsage(std::FILE* out) {
       "Uso: %s [opciones]\n"
       "Decodificador virtual: atiende los comandos del modo servicio por un\n"
       "pseudoterminal. La primera línea de la salida es el dispositivo a abrir.\n"
+      "Empieza con una EEPROM de ejemplo, la de un decodificador ya configurado (país\n"
+      "ESP, proveedor 000C, idiomas, EPG, número de serie, satélites ASTRA y HOTBIRD).\n"
       "\n"
       "  --eeprom ARCHIVO      EEPROM de 2048 bytes: se carga al empezar (si no existe\n"
-      "                        se crea con FF) y se guarda tras cada escritura y al salir\n"
+      "                        se crea con la EEPROM de ejemplo) y se guarda tras cada\n"
+      "                        escritura y al salir; sin esta opción se usa la de ejemplo\n"
+      "                        y no se guarda nada\n"
+      "  --erased              empieza con la EEPROM borrada (todo FF) en vez de la de\n"
+      "                        ejemplo; un ARCHIVO de --eeprom que ya existe se carga igual\n"
       "  --link RUTA           crea además un enlace simbólico RUTA al dispositivo\n"
       "  --refuse-row N        rechaza los comandos de la fila N (0..127) de la EEPROM...\n"
       "  --refuse-times K      ...K veces seguidas antes de atenderlos (sin esta opción,\n"
@@ -128,6 +136,8 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& options)
       const std::optional<long long> size = number(1, 1 << 20);
       if (!size) return "--chunk necesita un tamaño de trozo de 1 byte o más";
       options.plan.chunk_size = static_cast<size_t>(*size);
+    } else if (option == "--erased") {
+      options.erased = true;
     } else if (option == "--silent") {
       options.plan.silent = true;
     } else if (option == "--crlf") {
@@ -231,12 +241,14 @@ bool SaveIfAsked(const std::string& path, const Eeprom& eeprom) {
   return !error;
 }
 
-// Puts the decoder's EEPROM in place: the file's bytes when it exists, otherwise the erased
-// contents, written out at once so the file is there from the start.
-bool PrepareEeprom(const std::string& path, Eeprom& eeprom) {
-  if (path.empty()) return true;
+// Puts the decoder's EEPROM in place: the file's bytes when it exists, otherwise `fresh`,
+// written out at once so the file is there from the start.
+bool PrepareEeprom(const std::string& path, const Eeprom& fresh, Eeprom& eeprom) {
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0 && errno == ENOENT) return SaveIfAsked(path, eeprom);
+  if (path.empty() || (::stat(path.c_str(), &info) != 0 && errno == ENOENT)) {
+    eeprom = fresh;
+    return SaveIfAsked(path, eeprom);
+  }
   const std::optional<std::string> error = LoadEepromFile(path, eeprom);
   if (error) Report(*error);
   return !error;
@@ -343,7 +355,12 @@ int Run(int argc, char** argv) {
 
   InstallSignalHandlers();
   ServiceModeDecoder decoder(options.plan);
-  if (!PrepareEeprom(options.eeprom_path, decoder.eeprom())) return 1;
+  // A decoder met for the first time looks like one in use, with settings to read and edit;
+  // --erased gives the blank part, as after "Borrar".
+  Eeprom fresh;
+  fresh.fill(0xFF);
+  if (!options.erased) fresh = MakeSampleEeprom();
+  if (!PrepareEeprom(options.eeprom_path, fresh, decoder.eeprom())) return 1;
 
   std::string slave_path;
   const int master = OpenPseudoTerminal(slave_path);

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "core/service/checksum.h"
+#include "sim/sample_eeprom.h"
 #include "sim/service_mode_decoder.h"
 
 namespace atalaya::sim {
@@ -194,7 +195,8 @@ TEST_F(VirtualDecoderProgramTest, ServesThePortAndKeepsTheEepromFile) {
   }
 
   {
-    DecoderProcess decoder({"--eeprom", eeprom_path.string(), "--link", link_path.string()});
+    DecoderProcess decoder(
+        {"--eeprom", eeprom_path.string(), "--link", link_path.string(), "--erased"});
     ASSERT_TRUE(decoder.started());
     const std::optional<std::string> port = decoder.ReadLine();
     ASSERT_TRUE(port.has_value()) << "the program printed no device path";
@@ -202,7 +204,7 @@ TEST_F(VirtualDecoderProgramTest, ServesThePortAndKeepsTheEepromFile) {
     ASSERT_EQ(::stat(port->c_str(), &info), 0) << *port;
     EXPECT_TRUE(S_ISCHR(info.st_mode)) << *port;
     EXPECT_EQ(std::filesystem::read_symlink(link_path).string(), *port);
-    // A missing file is created erased at start.
+    // A missing file is created at start, here erased.
     EXPECT_EQ(FileBytes(eeprom_path), std::string(kEepromSize, '\xFF'));
 
     // Through the link, as a user who configured that name would.
@@ -246,7 +248,7 @@ TEST_F(VirtualDecoderProgramTest, ServesThePortAndKeepsTheEepromFile) {
 }
 
 TEST_F(VirtualDecoderProgramTest, ChunkedRepliesArriveWhole) {
-  DecoderProcess decoder({"--chunk", "5", "--crlf"});
+  DecoderProcess decoder({"--chunk", "5", "--crlf", "--erased"});
   ASSERT_TRUE(decoder.started());
   const std::optional<std::string> port = decoder.ReadLine();
   ASSERT_TRUE(port.has_value());
@@ -257,6 +259,54 @@ TEST_F(VirtualDecoderProgramTest, ChunkedRepliesArriveWhole) {
   ::close(fd);
   decoder.Signal(SIGTERM);
   EXPECT_EQ(decoder.WaitForExit(), 0);
+}
+
+TEST_F(VirtualDecoderProgramTest, StartsFromTheSampleEepromUnlessAskedForAnErasedOne) {
+  const Eeprom sample_eeprom = MakeSampleEeprom();
+  const std::string sample(sample_eeprom.begin(), sample_eeprom.end());
+  const std::string erased(kEepromSize, '\xFF');
+  ASSERT_NE(sample, erased);
+  struct Case {
+    bool with_file;
+    bool erased_option;
+    const std::string& expected;
+  };
+  const Case cases[] = {
+      {true, false, sample}, {true, true, erased}, {false, false, sample}, {false, true, erased}};
+  int run = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message()
+                 << "file " << c.with_file << ", --erased " << c.erased_option);
+    const std::filesystem::path eeprom_path = dir_ / ("eeprom" + std::to_string(++run) + ".bin");
+    std::vector<std::string> args;
+    if (c.with_file) args = {"--eeprom", eeprom_path.string()};
+    if (c.erased_option) args.push_back("--erased");
+    DecoderProcess decoder(args);
+    ASSERT_TRUE(decoder.started());
+    const std::optional<std::string> port = decoder.ReadLine();
+    ASSERT_TRUE(port.has_value());
+    if (c.with_file) {
+      EXPECT_EQ(FileBytes(eeprom_path), c.expected);
+    }
+
+    // What it serves: rows 0 (country, provider, satellite 1) and 125 (serial number).
+    const int fd = OpenRawPort(*port);
+    ASSERT_GE(fd, 0) << std::strerror(errno);
+    for (int row : {0, 125}) {
+      std::string row_hex;
+      for (size_t i = 0; i < kEepromRowSize; ++i) {
+        row_hex += HexDigits(static_cast<uint8_t>(c.expected[row * kEepromRowSize + i]), 2);
+      }
+      ASSERT_TRUE(WriteAll(fd, RowCommand("?", row)));
+      EXPECT_EQ(ReadUntil(fd, '\r', kReplyTimeoutMs), "$.EE" + row_hex + "\r") << row;
+    }
+    ::close(fd);
+    decoder.Signal(SIGTERM);
+    EXPECT_EQ(decoder.WaitForExit(), 0);
+    if (c.with_file) {
+      EXPECT_EQ(FileBytes(eeprom_path), c.expected);
+    }
+  }
 }
 
 TEST_F(VirtualDecoderProgramTest, RejectsBadCommandLinesWithExitCode2) {

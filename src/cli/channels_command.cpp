@@ -14,6 +14,7 @@
 #include "core/config/text_table.h"
 #include "core/eeprom/hex_value.h"
 #include "core/jtag/firmware_checksum.h"
+#include "core/shell/file_limits.h"
 #include "platform/file_io.h"
 
 namespace atalaya {
@@ -203,13 +204,9 @@ bool ChoicesComplete(std::string_view image, std::optional<size_t> tcs, std::opt
 
 bool ReadImage(const std::string& path, std::string& bytes, const TextTable& texts,
                Operator& user) {
-  FileReadResult file = ReadWholeFile(path);
-  if (file.status != FileReadResult::Status::kOk) {
-    user.ShowError(texts.Text(ExtraText::kFileNotRead) + " " + path +
-                   (file.error.empty() ? "" : "\n" + file.error));
-    return false;
-  }
-  bytes = std::move(file.bytes);
+  std::optional<std::string> file = ReadFileOrSay(path, kMemoryImageLimit, texts, user);
+  if (!file) return false;
+  bytes = std::move(*file);
   return true;
 }
 

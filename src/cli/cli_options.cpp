@@ -10,9 +10,12 @@ namespace atalaya {
 const char kCliUsage[] =
     "uso:\n"
     "  atalaya-cli eeprom read   --port DISPOSITIVO [--range all|low|row:N] SALIDA\n"
-    "  atalaya-cli eeprom write  --port DISPOSITIVO [--range all|low|row:N] ENTRADA\n"
-    "  atalaya-cli eeprom verify --port DISPOSITIVO [--range all|low|row:N] ENTRADA\n"
+    "  atalaya-cli eeprom write  --port DISPOSITIVO [--range all|low|row:N]\n"
+    "                            [--fill-missing XX] ENTRADA\n"
+    "  atalaya-cli eeprom verify --port DISPOSITIVO [--range all|low|row:N]\n"
+    "                            [--fill-missing XX] ENTRADA\n"
     "  atalaya-cli eeprom convert ENTRADA SALIDA [--from FORMATO] [--to FORMATO]\n"
+    "                            [--fill-missing XX]\n"
     "  atalaya-cli eeprom show ARCHIVO [--json]\n"
     "  atalaya-cli send --port DISPOSITIVO [--no-checksum] COMANDO\n"
     "\n"
@@ -28,7 +31,11 @@ const char kCliUsage[] =
     "raw (binario de 2048 bytes). Sin --from/--to (o --format en read, write y verify) se\n"
     "deduce del contenido y de la extensión: .bin es raw y .txt es own.\n"
     "La fila N de --range row:N es la fila de la EEPROM, de 0 a 127; al leer parte de la\n"
-    "EEPROM, las filas no leídas quedan a FF.\n";
+    "EEPROM, las filas no leídas quedan a FF.\n"
+    "write, verify y convert usan solo las filas que da el archivo: uno al que le falta\n"
+    "alguna fila del rango (convert: de toda la EEPROM) se rechaza sin enviar nada, salvo\n"
+    "con --fill-missing XX, que toma esas filas como bytes XX (por ejemplo FF). Un archivo\n"
+    "sin ninguna fila válida del rango se rechaza siempre.\n";
 
 namespace {
 
@@ -37,6 +44,15 @@ std::optional<int> Number(std::string_view text) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return value;
+}
+
+// Two hexadecimal digits, in either case: an option is typed, not read from a file.
+std::optional<uint8_t> HexByte(std::string_view text) {
+  unsigned value = 0;
+  if (text.size() != 2) return std::nullopt;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + 2, value, 16);
+  if (error != std::errc() || end != text.data() + 2) return std::nullopt;
+  return static_cast<uint8_t>(value);
 }
 
 template <size_t N>
@@ -100,6 +116,10 @@ CliParse ParseCommandLine(const std::vector<std::string>& arguments) {
       const auto format = static_cast<EepromFileFormat>(*position);
       if (arg != "--to") request.from = format;
       if (arg != "--from") request.to = format;
+    } else if (arg == "--fill-missing") {
+      const auto byte = HexByte(value);
+      if (!byte) return refuse("valor de relleno no válido: " + value + " (dos cifras hex, como FF)");
+      request.fill_missing = *byte;
     } else if (arg == "--timeout") {
       const auto ms = Number(value);
       if (!ms || *ms <= 0) return refuse("espera no válida: " + value);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +30,9 @@ struct CliRequest {
   std::optional<EepromFileFormat> from;
   std::optional<EepromFileFormat> to;
   bool json = false;
+  // write, verify, convert: the byte that rows the file lacks are taken as; without it such a
+  // file is refused, so a short file never sends "FF" the user did not write.
+  std::optional<uint8_t> fill_missing;
   std::string command;  // for send
   bool checksum = true;
   TransferRange range = TransferRange::kAll;

@@ -7,6 +7,7 @@
 
 #include "cli/terminal_sinks.h"
 #include "core/image/frame_image.h"
+#include "core/shell/file_limits.h"
 #include "platform/file_io.h"
 
 namespace atalaya {
@@ -129,14 +130,11 @@ int RunFrameCommand(const std::vector<std::string>& arguments, const TextTable& 
   }
 
   CliOperator user;
-  const FileReadResult file = ReadWholeFile(request.capture);
-  if (file.status != FileReadResult::Status::kOk) {
-    user.ShowError(texts.Text(ExtraText::kFileNotRead) + " " + request.capture +
-                   (file.error.empty() ? "" : "\n" + file.error));
-    return kFailed;
-  }
+  const std::optional<std::string> capture =
+      ReadFileOrSay(request.capture, kCaptureFileLimit, texts, user);
+  if (!capture) return kFailed;
   const RgbPicture picture =
-      ShownPicture(ConvertFrame(file.bytes, request.width, request.height), request.format);
+      ShownPicture(ConvertFrame(*capture, request.width, request.height), request.format);
   const std::string bytes = EncodePictureFile(picture, request.type, request.quality);
   const std::string not_saved = texts.Text(ExtraText::kFileNotSaved) + " " + request.output;
   if (bytes.empty()) {

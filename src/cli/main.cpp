@@ -17,6 +17,7 @@
 #include "core/service/eeprom_transfer.h"
 #include "core/service/service_link.h"
 #include "core/service/terminal.h"
+#include "core/shell/file_limits.h"
 #include "platform/file_io.h"
 #include "platform/machine.h"
 #include "platform/qt_reply_timer.h"
@@ -29,21 +30,51 @@ namespace {
 constexpr int kFailed = 1;
 constexpr int kUsage = 2;
 
-// Loads an EEPROM file in the format asked for, or the one its content and name show.
-bool LoadImageFile(const std::string& path, std::optional<EepromFileFormat> format,
-                   EepromImage& image, const TextTable& texts, Operator& user) {
-  const FileReadResult file = ReadWholeFile(path);
-  if (file.status != FileReadResult::Status::kOk) {
-    user.ShowError(texts.Text(ExtraText::kFileNotRead) + " " + path +
-                   (file.error.empty() ? "" : "\n" + file.error));
-    return false;
-  }
-  if (!format) format = GuessEepromFileFormat(file.bytes, path);
+// Loads an EEPROM file in the format asked for, or the one its content and name show, and
+// tells which rows it gave.
+std::optional<EepromFileRows> LoadGivenRows(const CliRequest& request, const std::string& path,
+                                            EepromImage& image, const TextTable& texts,
+                                            Operator& user) {
+  const std::optional<std::string> bytes = ReadFileOrSay(path, kEepromFileLimit, texts, user);
+  if (!bytes) return std::nullopt;
+  const std::optional<EepromFileFormat> format =
+      request.from ? request.from : GuessEepromFileFormat(*bytes, path);
   if (!format) {
     user.ShowError(texts.Text(8));
+    return std::nullopt;
+  }
+  if (!LoadEepromFile(*format, *bytes, image, texts, user)) return std::nullopt;
+  return RowsInEepromFile(*format, *bytes);
+}
+
+// Loads an EEPROM file for the rows `wanted`. Only rows the file really gives are taken: a file
+// without any of them, or with wanted rows it lacks or holds wrongly, is refused with the rows
+// named, unless the request says what to fill missing rows with.
+bool LoadImageFile(const CliRequest& request, const std::string& path,
+                   const EepromRowSet& wanted, EepromImage& image, const TextTable& texts,
+                   Operator& user) {
+  const std::optional<EepromFileRows> rows = LoadGivenRows(request, path, image, texts, user);
+  if (!rows) return false;
+  if (const auto refusal =
+          EepromFileRowsRefusal(*rows, wanted, request.fill_missing.has_value(), texts, path)) {
+    user.ShowError(*refusal);
     return false;
   }
-  return LoadEepromFile(*format, file.bytes, image, texts, user);
+  const EepromRowSet missing = wanted & ~rows->defined;
+  for (int row = 0; row < EepromImage::kRows; ++row) {
+    if (!missing.test(static_cast<size_t>(row))) continue;
+    for (int column = 1; column <= EepromImage::kColumns; ++column) {
+      image.SetCell(row + 1, column, ByteText(*request.fill_missing));
+    }
+  }
+  return true;
+}
+
+EepromRowSet WantedRows(const CliRequest& request) {
+  const EepromRowSpan span = RowsOfRange(request.range, request.row + 1);
+  EepromRowSet rows;
+  for (int row = span.first; row < span.end; ++row) rows.set(static_cast<size_t>(row));
+  return rows;
 }
 
 // The format to write: the one asked for, otherwise own text for ".txt" and raw for the rest.
@@ -84,10 +115,15 @@ std::string JsonString(std::string_view text) {
 int RunOffline(const CliRequest& request, const TextTable& texts, const Settings& settings) {
   CliOperator user;
   EepromImage image;
-  if (!LoadImageFile(request.file, request.from, image, texts, user)) return kFailed;
   if (request.action == CliRequest::Action::kEepromConvert) {
+    // The output holds every row, so the input must give every row.
+    if (!LoadImageFile(request, request.file, EepromRowSet().set(), image, texts, user)) {
+      return kFailed;
+    }
     return SaveImageFile(request.output, request.to, image, texts, user) ? 0 : kFailed;
   }
+  // Showing reads what is there; rows the file lacks show as erased.
+  if (!LoadGivenRows(request, request.file, image, texts, user)) return kFailed;
   const EepromFields fields(image, settings.symbol_rates);
   const std::vector<FieldRow> rows = DescribeFields(fields.Interpret(), texts);
   if (request.json) {
@@ -149,6 +185,14 @@ class CliSession {
 
   // Opens the port and starts the request; returns an exit status when it ends at once.
   std::optional<int> Start() {
+    // The file is checked before the port is opened: nothing reaches the decoder from a file
+    // that is refused.
+    const bool sends_file = request_.action == CliRequest::Action::kEepromWrite ||
+                            request_.action == CliRequest::Action::kEepromVerify;
+    if (sends_file &&
+        !LoadImageFile(request_, request_.file, WantedRows(request_), image_, texts_, user_)) {
+      return kFailed;
+    }
     Settings serial;
     serial.serial_ports = {request_.port};
     serial.port = 0;
@@ -186,10 +230,6 @@ class CliSession {
 
  private:
   std::optional<int> StartTransfer(TransferKind kind) {
-    if (kind != TransferKind::kRead &&
-        !LoadImageFile(request_.file, request_.from, image_, texts_, user_)) {
-      return kFailed;
-    }
     transfer_.on_row_verified = [this](int row, bool equal) {
       if (equal) return;
       ++differing_rows_;

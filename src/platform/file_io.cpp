@@ -4,9 +4,12 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include "core/config/text_table.h"
+#include "core/shell/operator.h"
+
 namespace atalaya {
 
-FileReadResult ReadWholeFile(const std::string& path) {
+FileReadResult ReadWholeFile(const std::string& path, size_t limit) {
   FileReadResult result;
   QFile file(QString::fromStdString(path));
   if (!file.exists()) return result;
@@ -15,15 +18,46 @@ FileReadResult ReadWholeFile(const std::string& path) {
     result.error = file.errorString().toStdString();
     return result;
   }
-  const QByteArray data = file.readAll();
+  if (!file.isSequential() && static_cast<uint64_t>(file.size()) > limit) {
+    result.status = FileReadResult::Status::kTooLarge;
+    result.size = static_cast<uint64_t>(file.size());
+    return result;
+  }
+  // One byte more than the limit tells a file that grew, or a device that never ends, from one
+  // that fits.
+  const QByteArray data = file.read(static_cast<qint64>(limit) + 1);
   if (file.error() != QFileDevice::NoError) {
     result.status = FileReadResult::Status::kUnreadable;
     result.error = file.errorString().toStdString();
     return result;
   }
+  if (static_cast<size_t>(data.size()) > limit) {
+    result.status = FileReadResult::Status::kTooLarge;
+    if (!file.isSequential()) result.size = static_cast<uint64_t>(file.size());
+    return result;
+  }
   result.status = FileReadResult::Status::kOk;
   result.bytes = data.toStdString();
   return result;
+}
+
+std::string ReadFailureMessage(const TextTable& texts, const std::string& path,
+                               const FileReadResult& result, size_t limit) {
+  if (result.status == FileReadResult::Status::kTooLarge) {
+    std::string message = texts.Text(ExtraText::kFileTooLarge) + " " + path;
+    if (result.size) message += " (" + std::to_string(*result.size) + " bytes)";
+    return message + "\n" + texts.Text(ExtraText::kFileSizeLimit) + " " + std::to_string(limit);
+  }
+  return texts.Text(ExtraText::kFileNotRead) + " " + path +
+         (result.error.empty() ? "" : "\n" + result.error);
+}
+
+std::optional<std::string> ReadFileOrSay(const std::string& path, size_t limit,
+                                         const TextTable& texts, Operator& user) {
+  FileReadResult file = ReadWholeFile(path, limit);
+  if (file.status == FileReadResult::Status::kOk) return std::move(file.bytes);
+  user.ShowError(ReadFailureMessage(texts, path, file, limit));
+  return std::nullopt;
 }
 
 std::optional<std::string> WriteFileAtomically(const std::string& path, const std::string& bytes) {

@@ -1,5 +1,6 @@
 #include "platform/settings_store.h"
 
+#include "core/shell/file_limits.h"
 #include "platform/file_io.h"
 
 namespace atalaya {
@@ -13,18 +14,20 @@ std::string SettingsStore::SettingsPath() const {
 }
 
 IniFile SettingsStore::ReadIni(const std::string& name) const {
-  const FileReadResult file = ReadWholeFile(data_folder_ + name);
+  const FileReadResult file = ReadWholeFile(data_folder_ + name, kDataFileLimit);
   return file.status == FileReadResult::Status::kOk ? IniFile::FromBytes(file.bytes) : IniFile();
 }
 
 Settings SettingsStore::Load(const std::vector<std::string>& serial_ports) {
-  const FileReadResult file = ReadWholeFile(SettingsPath());
+  const FileReadResult file = ReadWholeFile(SettingsPath(), kDataFileLimit);
   read_error_.reset();
   settings_file_ = IniFile();
   if (file.status == FileReadResult::Status::kOk) {
     settings_file_ = IniFile::FromBytes(file.bytes);
-  } else if (file.status == FileReadResult::Status::kUnreadable) {
-    read_error_ = file.error;
+  } else if (file.status != FileReadResult::Status::kMissing) {
+    read_error_ = file.status == FileReadResult::Status::kTooLarge
+                      ? "> " + std::to_string(kDataFileLimit) + " bytes"
+                      : file.error;
   }
   SettingsEnvironment environment;
   environment.serial_ports = serial_ports;
@@ -37,7 +40,7 @@ Settings SettingsStore::Load(const std::vector<std::string>& serial_ports) {
 
 std::optional<std::string> SettingsStore::Save(const Settings& settings) {
   // The file is read again so that lines another program added since start-up survive.
-  const FileReadResult file = ReadWholeFile(SettingsPath());
+  const FileReadResult file = ReadWholeFile(SettingsPath(), kDataFileLimit);
   IniFile ini = file.status == FileReadResult::Status::kOk ? IniFile::FromBytes(file.bytes)
                                                           : settings_file_;
   SaveSettings(settings, ini);

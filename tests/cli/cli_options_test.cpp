@@ -39,6 +39,13 @@ TEST(CliOptionsTest, ReadsEveryForm) {
   EXPECT_EQ(defaults.request->parity, 2);
   EXPECT_EQ(defaults.request->flow_control, 1);
   EXPECT_EQ(defaults.request->range, TransferRange::kAll);
+  EXPECT_FALSE(defaults.request->fill_missing);
+
+  for (const char* typed : {"FF", "ff", "0a"}) {
+    const CliParse fill = Parse({"eeprom", "write", "--port", "p", "--fill-missing", typed, "x"});
+    ASSERT_TRUE(fill.request) << typed;
+    EXPECT_EQ(fill.request->fill_missing, std::stoi(typed, nullptr, 16)) << typed;
+  }
 }
 
 TEST(CliOptionsTest, RefusesWhatItCannotDo) {
@@ -56,6 +63,10 @@ TEST(CliOptionsTest, RefusesWhatItCannotDo) {
       {"send", "--port", "p"},
       {"fly", "--port", "p"},
       {"eeprom", "read", "--port", "p", "--colour", "red", "x"},
+      {"eeprom", "write", "--port", "p", "--fill-missing", "F", "x"},
+      {"eeprom", "write", "--port", "p", "--fill-missing", "FFF", "x"},
+      {"eeprom", "write", "--port", "p", "--fill-missing", "GG", "x"},
+      {"eeprom", "write", "--port", "p", "--fill-missing", "-1", "x"},
   };
   for (const auto& arguments : refused) {
     const CliParse parse = Parse(arguments);

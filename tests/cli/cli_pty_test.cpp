@@ -76,6 +76,71 @@ TEST_F(CliPtyTest, PartialRangesLeaveTheOtherRowsFF) {
   }
 }
 
+// A file that does not give every row it is asked to send must not put "FF" where the user
+// gave nothing: it is refused before anything reaches the decoder, unless the missing rows are
+// filled on purpose. Converting and verifying follow the same rule.
+TEST_F(CliPtyTest, FilesThatLackRowsAreRefusedBeforeAnythingIsSent) {
+  WriteBytes(Path("decoder.bin"), Pattern(5));
+  VirtualDecoderProcess decoder({"--eeprom", Path("decoder.bin")});
+  ASSERT_TRUE(decoder.started());
+
+  const QByteArray row5 = "%EE=05010" + QByteArray(32, 'A') + "00";
+  QByteArray lower_znb;
+  for (int row = 0; row < 128; ++row) lower_znb += QByteArray(32, row == 7 ? 'a' : '1') + "\r\n";
+  WriteBytes(Path("empty.txt"), "");
+  WriteBytes(Path("row5.txt"), row5);
+  WriteBytes(Path("lower.znb"), lower_znb);
+  struct Case {
+    QStringList arguments;
+    const char* message;  // on standard error
+  };
+  const Case refused[] = {
+      {{"eeprom", "write", Path("empty.txt")}, "no tiene ninguna fila válida"},
+      {{"eeprom", "write", Path("row5.txt")}, "000-040, 060-7F0"},
+      {{"eeprom", "write", "--format", "znb", Path("lower.znb")},
+       "no son hexadecimales en mayúsculas"},
+      {{"eeprom", "write", "--range", "row:6", "--fill-missing", "FF", Path("row5.txt")},
+       "no tiene ninguna fila válida"},
+      {{"eeprom", "verify", Path("empty.txt")}, "no tiene ninguna fila válida"},
+      {{"eeprom", "verify", Path("row5.txt")}, "faltan"},
+  };
+  for (const Case& c : refused) {
+    const CliRun run = RunCli(QStringList(c.arguments) << "--port" << decoder.device());
+    EXPECT_EQ(run.exit_code, 1) << c.arguments.join(' ').toStdString();
+    EXPECT_TRUE(run.err.contains(c.message)) << run.err.toStdString();
+    EXPECT_FALSE(run.err.contains("éxito")) << run.err.toStdString();
+    EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+  }
+  for (const QString& file : {QString("empty.txt"), QString("row5.txt")}) {
+    const CliRun convert = RunCli({"eeprom", "convert", Path(file), Path("out.bin")});
+    EXPECT_EQ(convert.exit_code, 1) << convert.err.toStdString();
+  }
+  EXPECT_FALSE(QFile::exists(Path("out.bin")));
+
+  // The row the file gives goes alone when only that row is asked for.
+  const CliRun one = RunCli({"eeprom", "write", "--range", "row:5", "--port", decoder.device(),
+                             Path("row5.txt")});
+  EXPECT_EQ(one.exit_code, 0) << one.err.toStdString();
+  const CliRun verified = RunCli({"eeprom", "verify", "--range", "row:5", "--port",
+                                  decoder.device(), Path("row5.txt")});
+  EXPECT_EQ(verified.exit_code, 0) << verified.err.toStdString();
+  ASSERT_TRUE(decoder.Stop());
+  QByteArray expected = Pattern(5);
+  expected.replace(0x50, 16, QByteArray(16, static_cast<char>(0xAA)));
+  EXPECT_EQ(ReadBytes(Path("decoder.bin")), expected);
+
+  // Filling on purpose writes the filler where the file is silent.
+  VirtualDecoderProcess again({"--eeprom", Path("decoder.bin")});
+  ASSERT_TRUE(again.started());
+  const CliRun filled = RunCli({"eeprom", "write", "--range", "low", "--fill-missing", "00",
+                                "--port", again.device(), Path("row5.txt")});
+  EXPECT_EQ(filled.exit_code, 0) << filled.err.toStdString();
+  ASSERT_TRUE(again.Stop());
+  expected.replace(0, 0xB0, QByteArray(0xB0, '\0'));
+  expected.replace(0x50, 16, QByteArray(16, static_cast<char>(0xAA)));
+  EXPECT_EQ(ReadBytes(Path("decoder.bin")), expected);
+}
+
 TEST_F(CliPtyTest, SendPrintsTheReplyAndFailuresSayWhy) {
   VirtualDecoderProcess decoder({"--refuse-row", "2"});
   ASSERT_TRUE(decoder.started());

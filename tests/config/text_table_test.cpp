@@ -84,11 +84,9 @@ TEST(TextTableTest, TheShippedEnglishFileTranslatesEveryKey) {
   for (const TextDefault& entry : kTextDefaults) {
     EXPECT_TRUE(file.Read("English", TextKeyName(entry.key))) << entry.key;
   }
-  for (ExtraText extra : {ExtraText::kSettingsNotSaved, ExtraText::kSettingsNotRead,
-                          ExtraText::kFileNotSaved, ExtraText::kSerialPermission,
-                          ExtraText::kFileNotRead, ExtraText::kFlashTypeRefused,
-                          ExtraText::kNotAnInteger, ExtraText::kNotANumber}) {
-    EXPECT_TRUE(file.Read("English", ExtraTextKeyName(extra))) << ExtraTextKeyName(extra);
+  for (int i = 0; i < kExtraTextCount; ++i) {
+    const std::string_view name = ExtraTextKeyName(static_cast<ExtraText>(i));
+    EXPECT_TRUE(file.Read("English", std::string(name))) << name;
   }
   TextTable table;
   table.LoadTexts(file, "English");

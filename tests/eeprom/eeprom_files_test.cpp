@@ -433,5 +433,74 @@ TEST(EepromFileTest, HostileInputIsRefusedOrIgnoredWithoutHarm) {
   EXPECT_EQ(image.RowText(128), std::string(32, '0'));
 }
 
+// The command line sends only what a file gives: which rows each format really gives, and
+// when a file must be refused for the rows asked for.
+TEST(EepromFileTest, TellsWhichRowsAFileGives) {
+  const std::string row5 = OwnLine("05", kFF32);
+  std::vector<std::string> znb(128, std::string(32, 'A'));
+  znb[2] = "aa" + std::string(30, 'A');  // the loader would make this pair "FF"
+  std::vector<std::string> short_znb(3, std::string(32, '1'));
+  short_znb.push_back("123");  // filling stops at the first line that is not a row
+  short_znb.push_back(std::string(32, '2'));
+  struct Case {
+    const char* what;
+    EepromFileFormat format;
+    std::string bytes;
+    std::string defined;  // RowListText of the rows given
+    std::string invalid;
+  };
+  const Case cases[] = {
+      {"empty own text", EepromFileFormat::kOwnText, "", "", ""},
+      {"one own-text line", EepromFileFormat::kOwnText, row5, "050", ""},
+      {"own text naming rows twice and out of order", EepromFileFormat::kOwnText,
+       Join({OwnLine("7F", kFF32), OwnLine("00", kFF32), OwnLine("01", kFF32),
+             OwnLine("00", kFF32), OwnLine("80", kFF32)},
+            "\r\n"),
+       "000-010, 7F0", ""},
+      {"own text that fails its check", EepromFileFormat::kOwnText, row5 + "\r\nx", "", ""},
+      {"ZNB4720 with a lower-case pair", EepromFileFormat::kHexLines, Join(znb, "\r\n"),
+       "000-010, 030-7F0", "020"},
+      {"ZNB4720 cut by a short line", EepromFileFormat::kHexLines, Join(short_znb, "\n"),
+       "000-020", ""},
+      {"ZNB4720 refused as a whole", EepromFileFormat::kHexLines, row5, "", ""},
+      {"raw of 2048 bytes", EepromFileFormat::kRaw, std::string(2048, '\0'), "000-7F0", ""},
+      {"raw of 2047 bytes", EepromFileFormat::kRaw, std::string(2047, '\0'), "", ""},
+  };
+  for (const Case& c : cases) {
+    const EepromFileRows rows = RowsInEepromFile(c.format, c.bytes);
+    EXPECT_EQ(RowListText(rows.defined), c.defined) << c.what;
+    EXPECT_EQ(RowListText(rows.invalid), c.invalid) << c.what;
+  }
+
+  const TextTable texts;
+  EepromFileRows given;
+  given.defined.set(0).set(1).set(5);
+  given.invalid.set(9);
+  const auto rows = [](std::initializer_list<int> list) {
+    EepromRowSet set;
+    for (int row : list) set.set(static_cast<size_t>(row));
+    return set;
+  };
+  struct Refusal {
+    EepromRowSet wanted;
+    bool fill;
+    std::optional<std::string> message;
+  };
+  const Refusal refusals[] = {
+      {rows({0, 1}), false, std::nullopt},
+      {rows({0, 1, 2, 3, 4}), false,
+       texts.Text(ExtraText::kFileLacksRows) + " f.txt\n020-040\n" +
+           texts.Text(ExtraText::kFillMissingHint)},
+      {rows({0, 1, 2, 3, 4}), true, std::nullopt},
+      // No wanted row given at all: filling would send nothing but the filler.
+      {rows({2, 3}), true, texts.Text(ExtraText::kFileHasNoRows) + " f.txt"},
+      {rows({5, 9}), true, texts.Text(ExtraText::kFileRowsNotHex) + " f.txt\n090"},
+  };
+  for (const Refusal& r : refusals) {
+    EXPECT_EQ(EepromFileRowsRefusal(given, r.wanted, r.fill, texts, "f.txt"), r.message)
+        << RowListText(r.wanted) << (r.fill ? " filled" : "");
+  }
+}
+
 }  // namespace
 }  // namespace atalaya

@@ -82,7 +82,7 @@ TEST_P(VanishingPortTest, TheTaskEndsAtItsTimeOutWithTheRowsAnsweredBefore) {
   std::vector<bool> verdicts, expected_verdicts;
   for (const QString& line : log) {
     if (line == "Línea verificada.") verdicts.push_back(true);
-    if (line == "¡ Esta línea no es igual que la original !") verdicts.push_back(false);
+    if (line.startsWith("¡ Esta línea no es igual que la original ! ")) verdicts.push_back(false);
   }
   for (int row = 0; row < 128; ++row) {
     const bool was_answered = row < first_unanswered;

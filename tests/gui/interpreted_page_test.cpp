@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -137,6 +141,47 @@ TEST_F(InterpretedPageTest, FilesLoadAndSaveInEachFormat) {
   EXPECT_FALSE(window_->SaveEepromFile(data_.path() + "/no/such/folder.bin", EepromFileFormat::kRaw));
   EXPECT_TRUE(user_.errors.back().starts_with("No se ha podido guardar el archivo :"));
   EXPECT_EQ(Bytes(0, 2048), kept);
+}
+
+// Scrolling the page over a list must not change the list, and through it the image that is
+// sent to the decoder: the wheel goes to the page unless the list has the keyboard focus.
+TEST_F(InterpretedPageTest, TheWheelScrollsThePageInsteadOfChangingAField) {
+  window_->resize(756, 570);
+  window_->eeprom_page()->inner_pages()->setCurrentWidget(
+      window_->eeprom_page()->interpreted_sheet());
+  QApplication::processEvents();
+  auto* scroll = page_->findChild<QScrollArea*>();
+  ASSERT_NE(scroll, nullptr);
+  QScrollBar* bar = scroll->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0) << "the page must scroll at this size";
+
+  const auto wheel_over = [](QWidget* target, int steps) {
+    const QPointF centre(target->width() / 2.0, target->height() / 2.0);
+    QWheelEvent wheel(centre, target->mapToGlobal(centre), QPoint(), QPoint(0, -120 * steps),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &wheel);
+  };
+  for (size_t field : {field::kStartMode, field::kBrightness}) {
+    QComboBox* list = page_->list(field).list;
+    scroll->ensureWidgetVisible(list);
+    const int top = bar->value();
+    const int position = list->currentIndex();
+    const std::string image = Bytes(0, 2048);
+    wheel_over(list, 1);
+    EXPECT_EQ(list->currentIndex(), position) << field;
+    EXPECT_EQ(Bytes(0, 2048), image) << field;
+    EXPECT_FALSE(list->hasFocus()) << field;
+    EXPECT_NE(bar->value(), top) << "the page did not scroll, field " << field;
+  }
+
+  // A list the user has chosen with the keyboard still takes the wheel.
+  QApplication::setActiveWindow(window_.get());
+  QComboBox* list = page_->list(field::kBrightness).list;
+  list->setFocus();
+  ASSERT_TRUE(list->hasFocus());
+  const int position = list->currentIndex();
+  wheel_over(list, position == 0 ? 1 : -1);
+  EXPECT_NE(list->currentIndex(), position);
 }
 
 }  // namespace

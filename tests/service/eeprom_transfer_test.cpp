@@ -125,13 +125,21 @@ TEST(EepromTransferTest, VerifyReportsEachRow) {
     if (c.changed_row >= 0) {
       EXPECT_EQ(differing_rows, std::vector<int>{c.changed_row});
     }
-    int verified = 0, different = 0;
+    int verified = 0;
+    std::vector<std::string> different;
     for (const std::string& line : f.eeprom_log.lines) {
       verified += line == "Línea verificada.";
-      different += line == "¡ Esta línea no es igual que la original !";
+      if (line.starts_with("¡ Esta línea no es igual que la original !")) different.push_back(line);
     }
     EXPECT_EQ(verified, 128 - c.differing) << c.name;
-    EXPECT_EQ(different, c.differing) << c.name;
+    EXPECT_EQ(static_cast<int>(different.size()), c.differing) << c.name;
+    if (c.changed_row >= 0) {
+      // The log says which row differs, as the command line does.
+      EXPECT_EQ(different, std::vector<std::string>{"¡ Esta línea no es igual que la original ! " +
+                                                    RowAddressText(c.changed_row)});
+    }
+    EXPECT_EQ(f.eeprom_log.lines.back(), "Filas distintas : " + std::to_string(c.differing))
+        << c.name;
     EXPECT_EQ(f.user.information,
               std::vector<std::string>{
                   "¡ Verificación completada !\n\rLos resultados se encuentran en el log."});

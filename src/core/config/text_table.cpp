@@ -23,6 +23,23 @@ constexpr std::array<ExtraDefault, kExtraTextCount> kExtraDefaults = {{
      "1024; se mantiene el anterior :"},
     {"NotAnInteger", "no es un valor entero válido"},
     {"NotANumber", "no es un valor numérico válido"},
+    {"FileTooLarge", "El archivo es demasiado grande :"},
+    {"FileSizeLimit", "El máximo para este uso, en bytes, es :"},
+    {"FileHasNoRows", "El archivo no tiene ninguna fila válida de la EEPROM en el rango pedido; no se hace nada. Archivo :"},
+    {"FileLacksRows", "Al archivo le faltan filas de la EEPROM del rango pedido; no se hace nada. Archivo :"},
+    {"FileRowsNotHex", "Estas filas del archivo tienen datos que no son hexadecimales en mayúsculas; no se hace nada. Archivo :"},
+    {"FillMissingHint", "Para completar las filas que faltan con un valor, añada --fill-missing FF."},
+    {"PortInUse", "El puerto serie está en uso por otro programa; ciérrelo y vuelva a intentarlo. Puerto :"},
+    {"PortHeldBy", "Lo tiene abierto el proceso :"},
+    {"PortLockFile", "Archivo de bloqueo :"},
+    {"PortNoSuchDevice", "No existe el puerto serie; compruebe el cable o el adaptador y el nombre del puerto. Puerto :"},
+    {"PortNotOpened", "No se ha podido abrir el puerto serie :"},
+    {"PortLost", "Se ha perdido el puerto serie (¿se ha desconectado el cable o el adaptador?). Puerto :"},
+    {"PortNotWritten", "No se ha podido escribir en el puerto serie :"},
+    {"PortAskAdministrator", "El dispositivo pertenece al grupo del sistema; pida al administrador del equipo que le dé acceso. Grupo :"},
+    {"CaptureShort", "La captura tiene"},
+    {"CaptureShortNeeds", "bytes y una imagen de este tamaño necesita"},
+    {"RowsDiffered", "Filas distintas :"},
 }};
 
 const std::string kNoText;

@@ -30,8 +30,25 @@ enum class ExtraText {
   kFlashTypeRefused,
   kNotAnInteger,
   kNotANumber,
+  kFileTooLarge,
+  kFileSizeLimit,
+  kFileHasNoRows,
+  kFileLacksRows,
+  kFileRowsNotHex,
+  kFillMissingHint,
+  kPortInUse,
+  kPortHeldBy,
+  kPortLockFile,
+  kPortNoSuchDevice,
+  kPortNotOpened,
+  kPortLost,
+  kPortNotWritten,
+  kPortAskAdministrator,
+  kCaptureShort,
+  kCaptureShortNeeds,
+  kRowsDiffered,
 };
-inline constexpr int kExtraTextCount = 8;
+inline constexpr int kExtraTextCount = 25;
 
 bool IsTextKey(int key);
 // The language-file key of a numbered text: "traduc" and the number in decimal.

@@ -248,6 +248,72 @@ std::string SaveEepromFile(EepromFileFormat format, const EepromImage& image) {
   return {};
 }
 
+EepromFileRows RowsInEepromFile(EepromFileFormat format, std::string_view bytes) {
+  EepromFileRows rows;
+  switch (format) {
+    case EepromFileFormat::kOwnText: {
+      if (ValidateOwnText(bytes).code != 0) break;
+      LineReader lines(bytes);
+      for (std::string_view line; lines.Next(line);) {
+        const int64_t row_index = HexValue(line.substr(kRowFieldStart, 2));
+        if (row_index >= 0 && row_index < EepromImage::kRows) {
+          rows.defined.set(static_cast<size_t>(row_index));
+        }
+      }
+      break;
+    }
+    case EepromFileFormat::kHexLines: {
+      const std::string_view first = FirstLine(bytes);
+      if (first.size() <= kShortestHexFirstLine || first.starts_with(kWriteCommand)) break;
+      LineReader lines(bytes);
+      std::string_view line;
+      for (size_t row = 0; row < EepromImage::kRows && lines.Next(line); ++row) {
+        if (line.size() != kRowTextLength) break;
+        (AllUpperHex(line) ? rows.defined : rows.invalid).set(row);
+      }
+      break;
+    }
+    case EepromFileFormat::kRaw:
+      if (bytes.size() == static_cast<size_t>(EepromImage::kSize)) rows.defined.set();
+      break;
+  }
+  return rows;
+}
+
+std::optional<std::string> EepromFileRowsRefusal(const EepromFileRows& rows,
+                                                 const EepromRowSet& wanted, bool fill_missing,
+                                                 const TextTable& texts, std::string_view path) {
+  const std::string file = " " + std::string(path);
+  if ((rows.defined & wanted).none()) return texts.Text(ExtraText::kFileHasNoRows) + file;
+  const EepromRowSet not_hex = rows.invalid & wanted;
+  if (not_hex.any()) {
+    return texts.Text(ExtraText::kFileRowsNotHex) + file + "\n" + RowListText(not_hex);
+  }
+  const EepromRowSet missing = wanted & ~rows.defined;
+  if (missing.any() && !fill_missing) {
+    return texts.Text(ExtraText::kFileLacksRows) + file + "\n" + RowListText(missing) + "\n" +
+           texts.Text(ExtraText::kFillMissingHint);
+  }
+  return std::nullopt;
+}
+
+std::string RowListText(const EepromRowSet& rows) {
+  std::string text;
+  for (size_t row = 0; row < rows.size();) {
+    if (!rows.test(row)) {
+      ++row;
+      continue;
+    }
+    size_t last = row;
+    while (last + 1 < rows.size() && rows.test(last + 1)) ++last;
+    if (!text.empty()) text += ", ";
+    text += RowAddressText(static_cast<int>(row));
+    if (last > row) text += "-" + RowAddressText(static_cast<int>(last));
+    row = last + 1;
+  }
+  return text;
+}
+
 std::optional<EepromFileFormat> GuessEepromFileFormat(std::string_view bytes,
                                                       std::string_view file_name) {
   const std::string_view first = FirstLine(bytes);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bitset>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -75,6 +76,31 @@ std::string SaveRaw(const EepromImage& image);
 bool LoadEepromFile(EepromFileFormat format, std::string_view bytes, EepromImage& image,
                     const TextTable& texts, Operator& user);
 std::string SaveEepromFile(EepromFileFormat format, const EepromImage& image);
+
+// EEPROM rows 0…127 as a set, for telling which rows a file gives.
+using EepromRowSet = std::bitset<128>;
+
+// What a file gives row by row, read as its loader reads it but without touching an image, so
+// the command line can refuse a file that would put "FF" where the user gave nothing.
+struct EepromFileRows {
+  // Rows whose 16 bytes the file gives as upper-case hexadecimal pairs (every row of a raw file
+  // of the right size; the rows an own-text file names, when the whole file passes its check).
+  EepromRowSet defined;
+  // Rows the file names but with data its loader would turn into "FF" (ZNB4720 lines with
+  // pairs that are not upper-case hexadecimal).
+  EepromRowSet invalid;
+};
+EepromFileRows RowsInEepromFile(EepromFileFormat format, std::string_view bytes);
+
+// Why the command line must not use the file for the rows `wanted`, or nothing when it may: no
+// wanted row given at all, wanted rows with data that are not hexadecimal, or wanted rows
+// missing (allowed when the caller fills them). The message names the file and the rows.
+std::optional<std::string> EepromFileRowsRefusal(const EepromFileRows& rows,
+                                                 const EepromRowSet& wanted, bool fill_missing,
+                                                 const TextTable& texts, std::string_view path);
+
+// The rows as their first byte addresses, runs joined by a dash: "000-0A0, 7F0".
+std::string RowListText(const EepromRowSet& rows);
 
 // For the command-line tool, which has no filter to choose with: the format from the content,
 // then from the file name's extension. In this order: own text when the first line starts with

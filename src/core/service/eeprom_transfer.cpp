@@ -31,38 +31,41 @@ std::string_view Piece(std::string_view line, size_t start, size_t count) {
 EepromTransfer::EepromTransfer(ServiceLink& link, EepromImage& image, EepromTransferSinks sinks)
     : link_(link), image_(image), sinks_(sinks) {}
 
+EepromRowSpan RowsOfRange(TransferRange range, int selected_row) {
+  switch (range) {
+    case TransferRange::kLow:
+      return {0, 11};
+    case TransferRange::kSelectedRow: {
+      const int row = std::clamp(selected_row, 1, EepromImage::kRows) - 1;
+      return {row, row + 1};
+    }
+    case TransferRange::kAll:
+      break;
+  }
+  return {0, EepromImage::kRows};
+}
+
 bool EepromTransfer::Start(TransferKind kind, TransferRange range, int selected_row) {
   if (kind != TransferKind::kRead && !image_.CheckCells(sinks_.texts, sinks_.user)) return false;
   sinks_.pages.LockPages();
   if (on_show_hex_editor) on_show_hex_editor();
   kind_ = kind;
   running_ = true;
-  link_.set_row_counter(0);
   failure_count_ = 0;
+  differing_rows_ = 0;
 
   static constexpr int kTaskNames[] = {4, 5, 6};  // "Recibe", "Envía", "Verifica"
   sinks_.status.ShowTask(sinks_.texts.Text(kTaskNames[static_cast<int>(kind)]));
   sinks_.status.ShowAddress("000");
   sinks_.status.ShowErrors(0);
   sinks_.status.SetProgress(0);
-  switch (range) {
-    case TransferRange::kAll:
-      sinks_.status.SetProgressMax(127);
-      range_end_ = 128;
-      break;
-    case TransferRange::kLow:
-      sinks_.status.SetProgressMax(10);
-      range_end_ = 11;
-      break;
-    case TransferRange::kSelectedRow: {
-      const int row = std::clamp(selected_row, 1, EepromImage::kRows) - 1;
-      link_.set_row_counter(static_cast<uint8_t>(row));
-      // The task ends after the selected row is done; a refusal is asked again like on any
-      // other row, and ten of them are reported as a failure.
-      range_end_ = row + 1;
-      break;
-    }
-  }
+  const EepromRowSpan span = RowsOfRange(range, selected_row);
+  link_.set_row_counter(static_cast<uint8_t>(span.first));
+  // The selected row's task keeps the progress maximum of the last task.
+  if (range != TransferRange::kSelectedRow) sinks_.status.SetProgressMax(span.end - 1);
+  // A single row ends after it is done; a refusal is asked again like on any other row, and
+  // ten of them are reported as a failure.
+  range_end_ = span.end;
   link_.set_current_task(TaskFor(kind, range));
   start_tick_ = sinks_.clock.TickMs();
   SendRow();
@@ -106,7 +109,10 @@ void EepromTransfer::OnReplyLine(std::string_view line) {
       }
     } else if (kind_ == TransferKind::kVerify) {
       const bool equal = Piece(body, kDataStart, 32) == image_.RowText(row + 1);
-      sinks_.eeprom_log.Append(sinks_.texts.Text(equal ? 24 : 23));
+      // A differing row names its address, so the log alone says where to look.
+      sinks_.eeprom_log.Append(equal ? sinks_.texts.Text(24)
+                                     : sinks_.texts.Text(23) + " " + RowAddressText(row));
+      if (!equal) ++differing_rows_;
       if (on_row_verified) on_row_verified(row, equal);
     }
     link_.set_row_counter(static_cast<uint8_t>(row + 1));
@@ -135,6 +141,10 @@ void EepromTransfer::Finish() {
 
   const TextTable& t = sinks_.texts;
   const bool failed = failure_count_ >= kMaxFailures;
+  if (kind_ == TransferKind::kVerify) {
+    sinks_.eeprom_log.Append(t.Text(ExtraText::kRowsDiffered) + " " +
+                             std::to_string(differing_rows_));
+  }
   // Two-part messages are joined by LF CR.
   const std::string joint = "\n\r";
   if (failed) {

@@ -17,6 +17,14 @@ enum class TransferKind { kRead, kWrite, kVerify };
 enum class TransferRange { kAll, kLow, kSelectedRow };
 enum class TransferOutcome { kSuccess, kRetriesExhausted, kTimedOut };
 
+// The 0-based EEPROM rows a transfer of `range` covers: `first` to `end` − 1. `selected_row` is
+// the grid row (1…128) of "Fila Seleccionada"; one outside the grid is taken as the nearest.
+struct EepromRowSpan {
+  int first;
+  int end;
+};
+EepromRowSpan RowsOfRange(TransferRange range, int selected_row);
+
 // Where an EEPROM transfer reports: the "Eeprom" page's status group and log, the terminal pane.
 struct EepromTransferSinks {
   TaskStatus& status;
@@ -64,6 +72,7 @@ class EepromTransfer : public ReplyEngine {
   TransferKind kind_ = TransferKind::kRead;
   int range_end_ = 0;
   int32_t failure_count_ = 0;
+  int differing_rows_ = 0;  // verify: rows unlike the image so far
   uint32_t start_tick_ = 0;
   bool running_ = false;
 };

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include "core/shell/file_limits.h"
 #include "platform/file_io.h"
 
 namespace atalaya {
@@ -72,13 +73,10 @@ PicturePage::PicturePage(PageContext& context, Settings& settings, QWidget* pare
 QWidget* PicturePage::picture_view() const { return view_; }
 
 bool PicturePage::LoadCapture(const QString& path) {
-  const FileReadResult file = ReadWholeFile(path.toStdString());
-  if (file.status != FileReadResult::Status::kOk) {
-    context_.user.ShowError(context_.texts.Text(ExtraText::kFileNotRead) + " " +
-                            path.toStdString() + (file.error.empty() ? "" : "\n" + file.error));
-    return false;
-  }
-  ShowFrame(file.bytes);
+  const std::optional<std::string> bytes =
+      ReadFileOrSay(path.toStdString(), kCaptureFileLimit, context_.texts, context_.user);
+  if (!bytes) return false;
+  ShowFrame(*bytes);
   return true;
 }
 

@@ -10,6 +10,7 @@
 
 #include "core/config/cp1252.h"
 #include "core/service/terminal.h"
+#include "core/shell/file_limits.h"
 #include "platform/file_io.h"
 #include "gui/channels/channels_page.h"
 #include "gui/eeprom/eeprom_page.h"
@@ -19,6 +20,7 @@
 #include "gui/service/terminal_page.h"
 #include "gui/shell/logged_task_page.h"
 #include "gui/shell/message_box_operator.h"
+#include "gui/shell/wheel_guard.h"
 
 namespace atalaya {
 namespace {
@@ -40,6 +42,7 @@ MainWindow::MainWindow(MainWindowOptions options, Operator* user)
       dialogs_(settings_.open_dialog_dir, settings_.save_dialog_dir),
       context_{texts_, bindings_, dialogs_, user_} {
   setObjectName("TForm1");
+  WheelGuard::Install();
   setWindowTitle("Atalaya v4.0 (FINAL)");
 
   std::vector<std::string> ports = std::move(options.serial_ports);
@@ -172,14 +175,9 @@ void MainWindow::SendTerminalLine() {
 }
 
 bool MainWindow::LoadEepromFile(const QString& path, EepromFileFormat format) {
-  const FileReadResult file = ReadWholeFile(path.toStdString());
-  bool loaded = false;
-  if (file.status == FileReadResult::Status::kOk) {
-    loaded = atalaya::LoadEepromFile(format, file.bytes, image_, texts_, user_);
-  } else {
-    user_.ShowError(texts_.Text(ExtraText::kFileNotRead) + " " + path.toStdString() +
-                    (file.error.empty() ? "" : "\n" + file.error));
-  }
+  const std::optional<std::string> bytes =
+      ReadFileOrSay(path.toStdString(), kEepromFileLimit, texts_, user_);
+  const bool loaded = bytes && atalaya::LoadEepromFile(format, *bytes, image_, texts_, user_);
   Interpret();
   return loaded;
 }

@@ -60,7 +60,7 @@ void RunTransfer(benchmark::State& state, TransferKind kind) {
   TextTable texts;
   SteadyClock clock;
   QtReplyTimer timer;
-  QtSerialPort port;
+  QtSerialPort port(texts);
   EepromImage image;
   ServiceLink link(port, timer, ServiceSinks{log, log, log, status, status, pages, user, texts});
   EepromTransfer transfer(link, image, EepromTransferSinks{status, log, log, pages, user, texts, clock});
@@ -70,7 +70,7 @@ void RunTransfer(benchmark::State& state, TransferKind kind) {
   Settings serial;
   serial.serial_ports = {g_device.toStdString()};
   port.ApplySettings(serial);
-  if (auto error = port.Open(texts)) {
+  if (auto error = port.Open()) {
     state.SkipWithError(error->c_str());
     return;
   }

@@ -164,6 +164,7 @@ class CliSession {
   CliSession(const CliRequest& request, const TextTable& texts)
       : request_(request),
         texts_(texts),
+        port_(texts),
         link_(port_, timer_,
               ServiceSinks{log_, log_, capture_, status_, status_, pages_, user_, texts_}),
         transfer_(link_, image_,
@@ -202,7 +203,7 @@ class CliSession {
     serial.stop_bits = request_.stop_bits;
     serial.flow_control = request_.flow_control;
     port_.ApplySettings(serial);
-    if (auto error = port_.Open(texts_)) {
+    if (auto error = port_.Open()) {
       user_.ShowError(*error);
       return kFailed;
     }

@@ -1,10 +1,10 @@
 #include "platform/qt_serial_port.h"
 
-#include <grp.h>
-#include <sys/stat.h>
-
 #include <QSerialPortInfo>
 #include <array>
+
+#include "core/service/port_problem.h"
+#include "platform/port_diagnosis.h"
 
 namespace atalaya {
 namespace {
@@ -30,15 +30,8 @@ void Choose(const Array& values, int position, Value& target) {
 
 }  // namespace
 
-std::optional<std::string> DeviceGroup(const std::string& path) {
-  struct stat info {};
-  if (stat(path.c_str(), &info) != 0) return std::nullopt;
-  const group* owner = getgrgid(info.st_gid);
-  if (owner == nullptr) return std::nullopt;
-  return std::string(owner->gr_name);
-}
-
-QtSerialPort::QtSerialPort(QObject* parent) : QObject(parent) {
+QtSerialPort::QtSerialPort(const TextTable& texts, QObject* parent)
+    : QObject(parent), texts_(texts) {
   port_.setReadBufferSize(kBufferSize);
   connect(&port_, &QSerialPort::readyRead, this, [this] {
     const QByteArray bytes = port_.readAll();
@@ -57,7 +50,7 @@ void QtSerialPort::OnPortError(QSerialPort::SerialPortError error) {
   const bool lost = error == QSerialPort::ResourceError || error == QSerialPort::ReadError ||
                     error == QSerialPort::WriteError;
   if (!lost || !port_.isOpen()) return;
-  const std::string message = DevicePath() + ": " + port_.errorString().toStdString();
+  const std::string message = PortLostMessage(texts_, DevicePath());
   port_.close();
   port_.clearError();
   lost_ = true;
@@ -88,7 +81,19 @@ void QtSerialPort::ApplySettings(const Settings& settings) {
   const bool was_open = port_.isOpen();
   if (was_open) port_.close();
   port_.setPortName(name);
-  if (was_open && port_.open(QIODevice::ReadWrite)) ApplyLineSettings();
+  if (was_open && OpenDevice()) ApplyLineSettings();
+}
+
+bool QtSerialPort::OpenDevice() {
+  // The port library applies the line settings as part of opening and fails the open when the
+  // device refuses one; a pseudo-terminal refuses 7 data bits, at least after a program that
+  // held it ended without putting its settings back. So the device is opened with settings any
+  // line takes, and the chosen ones are applied one by one once it is open.
+  port_.setDataBits(QSerialPort::Data8);
+  port_.setParity(QSerialPort::NoParity);
+  port_.setStopBits(QSerialPort::OneStop);
+  port_.setFlowControl(QSerialPort::NoFlowControl);
+  return port_.open(QIODevice::ReadWrite);
 }
 
 void QtSerialPort::ApplyLineSettings() {
@@ -105,19 +110,17 @@ void QtSerialPort::ApplyLineSettings() {
   port_.clearError();
 }
 
-std::optional<std::string> QtSerialPort::Open(const TextTable& texts) {
+std::optional<std::string> QtSerialPort::Open() {
   if (port_.isOpen()) return std::nullopt;
-  if (!port_.open(QIODevice::ReadWrite)) {
-    std::string error = port_.errorString().toStdString();
-    if (port_.error() == QSerialPort::PermissionError) {
-      const std::string path = DevicePath();
-      error += "\n" + texts.Text(ExtraText::kSerialPermission) + " " + path;
-      if (const auto group = DeviceGroup(path)) {
-        error += "\n  sudo adduser $USER " + *group;
-      }
-    }
+  if (!OpenDevice()) {
+    const QSerialPort::SerialPortError error = port_.error();
+    // The port library says "permission" both when the device is locked by another program and
+    // when the user may not open it; the system tells the two apart.
+    const bool refused = error == QSerialPort::PermissionError || error == QSerialPort::OpenError;
+    const PortProblem problem =
+        DiagnosePortProblem(DevicePath(), refused, port_.errorString().toStdString());
     port_.clearError();
-    return error;
+    return PortProblemMessage(texts_, problem);
   }
   ApplyLineSettings();
   return std::nullopt;
@@ -126,17 +129,12 @@ std::optional<std::string> QtSerialPort::Open(const TextTable& texts) {
 std::optional<std::string> QtSerialPort::Write(std::string_view bytes) {
   // The port closed when its device went away: the device may be back by now.
   if (lost_ && !port_.isOpen()) {
-    if (!port_.open(QIODevice::ReadWrite)) {
-      const std::string error = DevicePath() + ": " + port_.errorString().toStdString();
-      port_.clearError();
-      return error;
-    }
+    if (std::optional<std::string> error = Open()) return error;
     lost_ = false;
-    ApplyLineSettings();
   }
   const qint64 written = port_.write(bytes.data(), static_cast<qint64>(bytes.size()));
   if (written != static_cast<qint64>(bytes.size())) {
-    const std::string error = port_.errorString().toStdString();
+    const std::string error = PortWriteMessage(texts_, DevicePath(), port_.errorString().toStdString());
     port_.clearError();
     return error;
   }

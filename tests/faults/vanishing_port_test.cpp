@@ -30,13 +30,15 @@ std::vector<int> AnsweredRows(const QStringList& log) {
   return rows;
 }
 
-// The port's own report: the device and the reason, said once before the time-out's message.
-void ExpectPortLost(const std::vector<std::string>& errors, const QString& device,
+// The port's own report: said once, in Spanish and naming the device, beside the window rather
+// than in a box that would take the keyboard; then only what the task itself says.
+void ExpectPortLost(const RecordingOperator& user, const QString& device,
                     const std::vector<std::string>& then) {
-  ASSERT_EQ(errors.size(), 1 + then.size());
-  const std::string head = device.toStdString() + ": ";
-  EXPECT_TRUE(errors[0].starts_with(head) && errors[0].size() > head.size()) << errors[0];
-  EXPECT_EQ(std::vector<std::string>(errors.begin() + 1, errors.end()), then);
+  EXPECT_EQ(user.notices,
+            std::vector<std::string>{"Se ha perdido el puerto serie (¿se ha desconectado el "
+                                     "cable o el adaptador?). Puerto : " +
+                                     device.toStdString()});
+  EXPECT_EQ(user.errors, then);
 }
 
 std::string KindName(const ::testing::TestParamInfo<TransferKind>& info) {
@@ -63,7 +65,7 @@ TEST_P(VanishingPortTest, TheTaskEndsAtItsTimeOutWithTheRowsAnsweredBefore) {
   f.decoder().Kill();
   ASSERT_TRUE(f.WaitForTaskEnd());
 
-  ExpectPortLost(f.user().errors, f.decoder().device(), {kNoReply});
+  ExpectPortLost(f.user(), f.decoder().device(), {kNoReply});
   EXPECT_TRUE(f.user().information.empty());
   EXPECT_TRUE(f.PagesUnlocked());
   EXPECT_FALSE(f.window().serial_port().IsOpen());
@@ -122,7 +124,7 @@ TEST(VanishingPortTerminalTest, ALineWaitingForItsReplyEndsAtTheTimeOut) {
   ASSERT_TRUE(f.window().link().awaiting_reply());
   f.decoder().Kill();
   ASSERT_TRUE(f.WaitForReplyOrTimeOut());
-  ExpectPortLost(f.user().errors, f.decoder().device(), {});
+  ExpectPortLost(f.user(), f.decoder().device(), {});
   EXPECT_EQ(f.TerminalLines().back().toStdString(), kNoReplyLine);
   EXPECT_FALSE(f.window().serial_port().IsOpen());
   EXPECT_TRUE(f.PagesUnlocked());
@@ -136,13 +138,17 @@ TEST(VanishingPortTerminalTest, TheNextTaskRunsOnceTheDecoderIsBack) {
       QTest::qWaitFor([&] { return f.window().link().row_counter() >= 2; }, kTaskEndWaitMs));
   f.decoder().Kill();
   ASSERT_TRUE(f.WaitForTaskEnd());
-  ExpectPortLost(f.user().errors, f.port_link(), {kNoReply});
+  ExpectPortLost(f.user(), f.port_link(), {kNoReply});
 
   // While the device is gone a task says so and ends at its time-out.
   f.user().errors.clear();
   f.Start(TransferKind::kRead, TransferRange::kSelectedRow, 1);
   ASSERT_TRUE(f.WaitForTaskEnd());
-  ExpectPortLost(f.user().errors, f.port_link(), {kNoReply});
+  EXPECT_EQ(f.user().errors,
+            (std::vector<std::string>{"No existe el puerto serie; compruebe el cable o el "
+                                      "adaptador y el nombre del puerto. Puerto : " +
+                                          f.port_link().toStdString(),
+                                      kNoReply}));
   EXPECT_TRUE(f.user().information.empty());
 
   // Another decoder takes the name over: the same window reads it whole.
@@ -151,9 +157,11 @@ TEST(VanishingPortTerminalTest, TheNextTaskRunsOnceTheDecoderIsBack) {
   VirtualDecoderProcess back({"--eeprom", eeprom, "--link", f.port_link()});
   ASSERT_TRUE(back.started());
   f.user().errors.clear();
+  f.user().notices.clear();
   f.Start(TransferKind::kRead, TransferRange::kAll);
   ASSERT_TRUE(f.WaitForTaskEnd());
   EXPECT_TRUE(f.user().errors.empty());
+  EXPECT_TRUE(f.user().notices.empty());
   EXPECT_EQ(f.user().information, std::vector<std::string>{kReadDone});
   EXPECT_TRUE(f.window().serial_port().IsOpen());
   const auto bytes = f.window().image().Bytes();
@@ -184,7 +192,9 @@ TEST(VanishingPortCliTest, AWriteEndsAtTheTimeOutWithTheRowsTakenInOrder) {
   const QString err = QString::fromUtf8(cli.readAllStandardError());
   const QStringList lines = err.split('\n', Qt::SkipEmptyParts);
   ASSERT_EQ(lines.size(), 3) << err.toStdString();
-  EXPECT_TRUE(lines[0].startsWith(decoder.device() + ": ")) << err.toStdString();
+  EXPECT_EQ(lines[0], "Se ha perdido el puerto serie (¿se ha desconectado el cable o el "
+                      "adaptador?). Puerto : " + decoder.device())
+      << err.toStdString();
   EXPECT_EQ(lines[1].toStdString() + "\r\n" + lines[2].toStdString(), kNoReply);
 
   // New rows up to where it stopped, old ones after.

@@ -52,8 +52,10 @@ struct RecordingPages : PageLock {
 struct RecordingUser : Operator {
   void ShowInformation(std::string_view text) override { information.emplace_back(text); }
   void ShowError(std::string_view text) override { errors.emplace_back(text); }
+  void ShowNotice(std::string_view text) override { notices.emplace_back(text); }
   std::vector<std::string> information;
   std::vector<std::string> errors;
+  std::vector<std::string> notices;
 };
 
 }  // namespace atalaya

@@ -14,9 +14,7 @@ constexpr std::array<ExtraDefault, kExtraTextCount> kExtraDefaults = {{
     {"SettingsNotRead",
      "No se ha podido leer la configuración; se usan los valores por defecto. Archivo :"},
     {"FileNotSaved", "No se ha podido guardar el archivo :"},
-    {"SerialPermission",
-     "Su usuario no tiene permiso para usar el puerto. Añádalo al grupo dueño del dispositivo "
-     "y vuelva a iniciar la sesión. Dispositivo :"},
+    {"SerialPermission", "Su usuario no tiene permiso para usar el puerto serie :"},
     {"FileNotRead", "No se ha podido leer el archivo :"},
     {"FlashTypeRefused",
      "Este tipo de flash no se usa porque su número de bloques (NumBlocks) no está entre 0 y "
@@ -36,7 +34,9 @@ constexpr std::array<ExtraDefault, kExtraTextCount> kExtraDefaults = {{
     {"PortNotOpened", "No se ha podido abrir el puerto serie :"},
     {"PortLost", "Se ha perdido el puerto serie (¿se ha desconectado el cable o el adaptador?). Puerto :"},
     {"PortNotWritten", "No se ha podido escribir en el puerto serie :"},
-    {"PortAskAdministrator", "El dispositivo pertenece al grupo del sistema; pida al administrador del equipo que le dé acceso. Grupo :"},
+    {"PortJoinGroup",
+     "Añada su usuario al grupo dueño del dispositivo y vuelva a iniciar la sesión :"},
+    {"PortAskAdministrator", "El dispositivo pertenece al sistema; pida al administrador del equipo que le dé acceso."},
     {"CaptureShort", "La captura tiene"},
     {"CaptureShortNeeds", "bytes y una imagen de este tamaño necesita"},
     {"RowsDiffered", "Filas distintas :"},

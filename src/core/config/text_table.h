@@ -43,12 +43,13 @@ enum class ExtraText {
   kPortNotOpened,
   kPortLost,
   kPortNotWritten,
+  kPortJoinGroup,
   kPortAskAdministrator,
   kCaptureShort,
   kCaptureShortNeeds,
   kRowsDiffered,
 };
-inline constexpr int kExtraTextCount = 25;
+inline constexpr int kExtraTextCount = 26;
 
 bool IsTextKey(int key);
 // The language-file key of a numbered text: "traduc" and the number in decimal.

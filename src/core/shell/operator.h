@@ -21,6 +21,10 @@ class Operator {
   virtual ~Operator() = default;
   virtual void ShowInformation(std::string_view text) = 0;
   virtual void ShowError(std::string_view text) = 0;
+  // Something went wrong that nobody asked about (a port lost while idle): the user may be
+  // typing elsewhere, so it is said without taking the keyboard. A face with no such way says
+  // it like an error.
+  virtual void ShowNotice(std::string_view text) { ShowError(text); }
 
   // Which of several copies of a table to load: the index of the row the user confirms, or
   // none when no answer can be had, which stops the load. Only a face with a chooser can

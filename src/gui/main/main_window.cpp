@@ -110,14 +110,19 @@ void MainWindow::BuildPages() {
 }
 
 void MainWindow::ConnectSerialTasks() {
-  port_ = std::make_unique<QtSerialPort>(this);
+  port_ = std::make_unique<QtSerialPort>(texts_, this);
   link_ = std::make_unique<ServiceLink>(
       *port_, reply_timer_,
       ServiceSinks{*eeprom_page_->log(), *firmware_page_->log(), *terminal_page_->pane(),
                    *eeprom_page_->status(), *firmware_page_->status(), *this, user_, texts_});
   port_->on_received = [this](std::string_view bytes) { link_->OnRxChar(bytes); };
-  // Said once the port's own signal is over; a task in progress ends at its time-out.
-  port_->on_lost = [this](std::string message) { ReportWhenShown(std::move(message)); };
+  // Said once, beside the window: the user may be typing in the terminal when an idle port goes.
+  // The terminal pane, which shows the port's traffic, keeps it too. A task in progress ends at
+  // its time-out.
+  port_->on_lost = [this](std::string message) {
+    terminal_page_->pane()->Append(message);
+    user_.ShowNotice(message);
+  };
   reply_timer_.on_timeout = [this] { link_->OnReplyTimeout(); };
 
   transfer_ = std::make_unique<EepromTransfer>(
@@ -159,7 +164,7 @@ void MainWindow::ConnectSerialTasks() {
 void MainWindow::OpenSerialPort() {
   port_->ApplySettings(settings_);
   if (settings_.port < 0) return;
-  if (auto error = port_->Open(texts_)) ReportWhenShown(std::move(*error));
+  if (auto error = port_->Open()) ReportWhenShown(std::move(*error));
 }
 
 void MainWindow::StartTransfer(TransferKind kind) {

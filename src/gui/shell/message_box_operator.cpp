@@ -25,4 +25,13 @@ void MessageBoxOperator::ShowError(std::string_view text) {
   QMessageBox::critical(parent_, QStringLiteral("Atalaya"), BoxText(text));
 }
 
+void MessageBoxOperator::ShowNotice(std::string_view text) {
+  auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Atalaya"), BoxText(text),
+                              QMessageBox::Ok, parent_);
+  box->setWindowModality(Qt::NonModal);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setAttribute(Qt::WA_ShowWithoutActivating);
+  box->show();
+}
+
 }  // namespace atalaya

@@ -14,6 +14,8 @@ class MessageBoxOperator : public Operator {
 
   void ShowInformation(std::string_view text) override;
   void ShowError(std::string_view text) override;
+  // A box that stays up beside the window without taking the focus or blocking it.
+  void ShowNotice(std::string_view text) override;
 
  private:
   QWidget* parent_;

@@ -21,6 +21,7 @@
 #include "gui/eeprom/eeprom_page.h"
 #include "gui/main/main_window.h"
 #include "gui/service/terminal_page.h"
+#include "gui/shell/page_lock.h"
 #include "gui/test_support.h"
 #include "support/cli_run.h"
 #include "support/virtual_decoder_process.h"
@@ -97,7 +98,7 @@ class DecoderWindow {
   const DataFolder& data() const { return data_; }
   QString port_link() const { return data_.path() + "/port"; }
 
-  bool PagesUnlocked() const { return window_->findChild<QWidget*>("TabSheet1")->isEnabled(); }
+  bool PagesUnlocked() const { return !IsPageLocked(window_->findChild<QWidget*>("TabSheet1")); }
 
   // Chooses the range on the page (and the grid row for a single row) and presses the button.
   void Start(TransferKind kind, TransferRange range, int selected_row = 1) {

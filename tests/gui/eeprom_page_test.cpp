@@ -1,4 +1,5 @@
 #include "gui/eeprom/eeprom_page.h"
+#include "gui/shell/page_lock.h"
 
 #include <gtest/gtest.h>
 
@@ -112,7 +113,7 @@ TEST_F(EepromPageTest, SendingAnImageWithABadCellSaysWhereAndSendsNothing) {
   window->image().SetCell(27, 4, "F");
   window->eeprom_page()->send_button()->click();
   EXPECT_EQ(user_.errors, std::vector<std::string>{"¡ La dirección 1A3 contiene un dato erroneo !"});
-  EXPECT_TRUE(window->findChild<QWidget*>("TabSheet1")->isEnabled());
+  EXPECT_TRUE(!IsPageLocked(window->findChild<QWidget*>("TabSheet1")));
   EXPECT_TRUE(window->terminal_page()->pane()->toPlainText().isEmpty());
 }
 
@@ -132,11 +133,11 @@ TEST_F(EepromPageTest, ReceiveReadsTheDecoderThroughTheSerialPort) {
   window->eeprom_page()->inner_pages()->setCurrentIndex(1);
 
   window->eeprom_page()->receive_button()->click();
-  EXPECT_FALSE(window->findChild<QWidget*>("TabSheet1")->isEnabled());
+  EXPECT_FALSE(!IsPageLocked(window->findChild<QWidget*>("TabSheet1")));
   EXPECT_EQ(window->eeprom_page()->inner_pages()->currentIndex(), 0);  // the grid comes into view
   ASSERT_TRUE(QTest::qWaitFor([&] { return !user_.information.empty(); }, 20000));
   EXPECT_EQ(user_.information, std::vector<std::string>{"¡ Eeprom leída con éxito !"});
-  EXPECT_TRUE(window->findChild<QWidget*>("TabSheet1")->isEnabled());
+  EXPECT_TRUE(!IsPageLocked(window->findChild<QWidget*>("TabSheet1")));
   const auto bytes = window->image().Bytes();
   ASSERT_TRUE(bytes);
   EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(bytes->data()), 2048), Pattern());
@@ -185,7 +186,7 @@ TEST_F(EepromPageTest, ASilentDecoderTimesOutAndUnlocksThePages) {
   EXPECT_EQ(user_.errors[0],
             "¡ No hay respuesta del decodificador en ese puerto serie !\r\nComprueba que está en "
             "Modo de Servicio y que el puerto es el adecuado.");
-  EXPECT_TRUE(window->findChild<QWidget*>("TabSheet1")->isEnabled());
+  EXPECT_TRUE(!IsPageLocked(window->findChild<QWidget*>("TabSheet1")));
   EXPECT_TRUE(window->eeprom_page()->log()->toPlainText().endsWith(
       "¡ No hay respuesta del decodificador en ese puerto serie !"));
 }

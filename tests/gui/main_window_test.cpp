@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -17,10 +19,12 @@
 
 #include "gui/channels/channels_page.h"
 #include "gui/eeprom/eeprom_page.h"
+#include "gui/eeprom/hex_grid.h"
 #include "gui/main/about_page.h"
 #include "gui/service/terminal_page.h"
 #include "gui/shell/log_pane_widget.h"
 #include "gui/shell/logged_task_page.h"
+#include "gui/shell/page_lock.h"
 #include "gui/shell/scrolling_credits.h"
 #include "gui/shell/task_status_box.h"
 #include "test_support.h"
@@ -99,12 +103,55 @@ TEST_F(MainWindowTest, StatusGroupsShowTheirRowsAndValues) {
   EXPECT_EQ(bar->value(), 0);
 }
 
+// At the window's first size, with the longest values each page's tasks write on real lines
+// (hundreds of bytes a second on the serial port, tens of KiB on the parallel port), every
+// caption and every value of the three status groups is whole.
+TEST_F(MainWindowTest, StatusCaptionsAndValuesFitAtTheDefaultSize) {
+  auto window = Open();
+  ShowAndWait(*window);
+  struct Case {
+    TaskStatusBox* status;
+    QWidget* page;
+    std::array<const char*, 5> values;
+  };
+  const Case cases[] = {
+      {window->eeprom_page()->status(), window->eeprom_page(),
+       {"Verifica", "7F0", "10", "999.99b/s", "9999seg"}},
+      {window->firmware_page()->status(), window->firmware_page(),
+       {"Envía", "0013FFFF", "0", "999.9Kb/seg", "9999seg"}},
+      {window->jtag_page()->status(), window->jtag_page(),
+       {"Recibe", "C00D0000", "0", "999.99 Kb/seg", "9999 seg"}},
+  };
+  for (const Case& c : cases) {
+    window->pages()->setCurrentWidget(c.page);
+    c.status->ShowTask(c.values[0]);
+    c.status->ShowAddress(c.values[1]);
+    c.status->ShowErrors(std::stoi(c.values[2]));
+    c.status->ShowSpeed(c.values[3]);
+    c.status->ShowRemaining(c.values[4]);
+    QApplication::processEvents();
+    for (int row = 0; row < 5; ++row) {
+      auto* caption = c.status->findChild<QLabel*>(QString("StatusCaption%1").arg(row));
+      ASSERT_NE(caption, nullptr);
+      EXPECT_GE(caption->contentsRect().width(),
+                caption->fontMetrics().horizontalAdvance(caption->text()))
+          << caption->text().toStdString();
+      QLabel* value = c.status->value(row);
+      EXPECT_GE(value->contentsRect().width(),
+                value->fontMetrics().horizontalAdvance(value->text()))
+          << value->text().toStdString() << " beside " << caption->text().toStdString();
+      EXPECT_EQ(value->toolTip(), value->text());
+    }
+  }
+}
+
 TEST_F(MainWindowTest, LockPagesDisablesAllButThePictureAndTheTransponderTable) {
   auto window = Open();
   auto* tuning_button = new QPushButton(window->channels_page());  // a control of the page
   window->LockPages();
   const auto enabled = [&](const char* name) {
-    return window->findChild<QWidget*>(name)->isEnabled();
+    const QWidget* page = window->findChild<QWidget*>(name);
+    return page->isEnabled() && !IsPageLocked(page);
   };
   for (const char* name : {"TabSheet1", "TabSheet2", "TabSheet3", "TabSheet4", "TabSheet5",
                            "TabSheet6", "TabSheet8"}) {
@@ -114,6 +161,17 @@ TEST_F(MainWindowTest, LockPagesDisablesAllButThePictureAndTheTransponderTable) 
   EXPECT_TRUE(enabled("TabSheet9"));
   EXPECT_TRUE(enabled("TabSheet10"));
   EXPECT_TRUE(window->pages()->tab(0)->isEnabled());  // locked pages can still be looked at
+  // Their controls do not react, but what reports on the task stays readable.
+  EXPECT_FALSE(window->eeprom_page()->receive_button()->isEnabled());
+  EXPECT_FALSE(window->eeprom_page()->grid()->isEnabled());
+  EXPECT_FALSE(window->terminal_page()->input()->isEnabled());
+  for (QWidget* report : std::initializer_list<QWidget*>{
+           window->eeprom_page()->status(), window->eeprom_page()->log(),
+           window->firmware_page()->status(), window->firmware_page()->log(),
+           window->firmware_page()->progress(), window->jtag_page()->log(),
+           window->terminal_page()->pane()}) {
+    EXPECT_TRUE(report->isEnabled()) << report->objectName().toStdString();
+  }
 
   window->UnlockPages();
   for (const char* name : {"TabSheet1", "TabSheet2", "TabSheet3", "TabSheet4", "TabSheet5",
@@ -121,6 +179,8 @@ TEST_F(MainWindowTest, LockPagesDisablesAllButThePictureAndTheTransponderTable) 
     EXPECT_TRUE(enabled(name)) << name;
   }
   EXPECT_TRUE(tuning_button->isEnabled());
+  EXPECT_TRUE(window->eeprom_page()->receive_button()->isEnabled());
+  EXPECT_TRUE(window->terminal_page()->input()->isEnabled());
 }
 
 TEST_F(MainWindowTest, TheWindowCannotShrinkBelowTheLimitOnceShown) {

@@ -20,6 +20,7 @@
 #include "gui/service/terminal_page.h"
 #include "gui/shell/logged_task_page.h"
 #include "gui/shell/message_box_operator.h"
+#include "gui/shell/page_lock.h"
 #include "gui/shell/wheel_guard.h"
 
 namespace atalaya {
@@ -236,10 +237,11 @@ void MainWindow::LockPages() { SetPagesEnabled(false); }
 void MainWindow::UnlockPages() { SetPagesEnabled(true); }
 
 void MainWindow::SetPagesEnabled(bool enabled) {
+  // The task's status group and the logs stay readable on the locked pages.
   for (QWidget* page : {static_cast<QWidget*>(eeprom_page_), static_cast<QWidget*>(jtag_page_),
                         static_cast<QWidget*>(firmware_page_), static_cast<QWidget*>(about_page_),
                         config_page_, static_cast<QWidget*>(terminal_page_)}) {
-    page->setEnabled(enabled);
+    SetPageLocked(page, !enabled);
   }
   // The transponder table stays usable while a task runs: on the tuning page everything but
   // the inner pages follows the lock, and of those only the channel table.

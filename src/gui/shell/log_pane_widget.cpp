@@ -7,6 +7,7 @@
 #include <QTextBlock>
 
 #include "core/shell/log_text.h"
+#include "gui/shell/page_lock.h"
 #include "platform/file_io.h"
 
 namespace atalaya {
@@ -15,6 +16,7 @@ LogPaneWidget::LogPaneWidget(const TextTable& texts, TextBindings& bindings, Fil
                              Operator& user, QWidget* parent)
     : QPlainTextEdit(parent), texts_(texts), dialogs_(dialogs), user_(user) {
   setReadOnly(true);
+  KeepReadableWhenLocked(this);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setLineWrapMode(QPlainTextEdit::NoWrap);
   menu_ = new QMenu(this);

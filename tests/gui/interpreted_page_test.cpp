@@ -184,5 +184,43 @@ TEST_F(InterpretedPageTest, TheWheelScrollsThePageInsteadOfChangingAField) {
   EXPECT_NE(list->currentIndex(), position);
 }
 
+// Every value of the page shows whole at the window's first size, the longest ones included
+// (an erased EEPROM fills each hexadecimal box, the sections list holds "0 y 1 (BCT14xx)"),
+// and says itself whole in its tooltip; the boxes that only show bytes look read-only.
+TEST_F(InterpretedPageTest, EveryValueShowsWholeAndTheByteBoxesLookReadOnly) {
+  window_->eeprom_page()->inner_pages()->setCurrentWidget(
+      window_->eeprom_page()->interpreted_sheet());
+  window_->image().FillFF();
+  page_->Refresh();
+  Choose(page_->list(field::kSections).list, 0);
+  QApplication::processEvents();
+  for (QLineEdit* edit : page_->findChildren<QLineEdit*>()) {
+    const QString name = edit->objectName().isEmpty() ? edit->parent()->objectName()
+                                                       : edit->objectName();
+    // The two long byte strings (sections, serial number) show whole in their tooltips only.
+    if (edit->text().size() <= 16) {
+      EXPECT_GE(edit->width() - 8, edit->fontMetrics().horizontalAdvance(edit->text()))
+          << name.toStdString() << ": " << edit->text().toStdString();
+    }
+    if (edit->parent() == nullptr || qobject_cast<QComboBox*>(edit->parent()) == nullptr) {
+      EXPECT_EQ(edit->toolTip(), edit->text()) << name.toStdString();
+    }
+  }
+  for (QComboBox* list : page_->findChildren<QComboBox*>()) {
+    EXPECT_GE(list->width(), list->sizeHint().width()) << list->objectName().toStdString();
+    EXPECT_EQ(list->toolTip(), list->currentText()) << list->objectName().toStdString();
+  }
+  // The page fits the window's width: nothing to scroll sideways.
+  EXPECT_FALSE(page_->findChild<QScrollArea*>()->horizontalScrollBar()->isVisible());
+  EXPECT_EQ(page_->list(field::kSections).list->currentText(), "0 y 1 (BCT14xx)");
+  for (QLineEdit* bytes : {page_->number(field::kSoftwareVersion).hex,
+                           page_->digits(field::kSerialNumber).hex}) {
+    EXPECT_TRUE(bytes->isReadOnly());
+    EXPECT_EQ(bytes->palette().color(QPalette::Base), bytes->palette().color(QPalette::Window));
+  }
+  EXPECT_NE(page_->digits(field::kSerialNumber).edit->palette().color(QPalette::Base),
+            page_->digits(field::kSerialNumber).edit->palette().color(QPalette::Window));
+}
+
 }  // namespace
 }  // namespace atalaya

@@ -32,16 +32,47 @@ void KeepToRule(QLineEdit* edit, Rule rule) {
   });
 }
 
+// A box is as wide as its longest value, up to a limit, and always tells its whole value in its
+// tooltip.
+void ShowWhole(QLineEdit* edit, int longest) {
+  // The few longer byte strings (the active sections, the serial number's bytes) would push
+  // the page wider than the window; they rely on the tooltip.
+  constexpr int kWidestBox = 16;
+  longest = std::min(longest, kWidestBox);
+  const QFontMetrics metrics(edit->font());
+  // The widest hexadecimal digit, so a full box of any digits fits; the rest is the frame and
+  // the text margins.
+  constexpr int kFrameAndMargins = 10;
+  edit->setMinimumWidth(metrics.horizontalAdvance(QString(longest, QChar('D'))) +
+                        kFrameAndMargins);
+  QObject::connect(edit, &QLineEdit::textChanged, edit,
+                   [edit](const QString& text) { edit->setToolTip(text); });
+}
+
+void ShowWhole(QComboBox* list) {
+  list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  list->setToolTip(list->currentText());
+  QObject::connect(list, &QComboBox::currentTextChanged, list,
+                   [list](const QString& text) { list->setToolTip(text); });
+}
+
 QComboBox* FixedList(QWidget* parent, std::initializer_list<const char*> items) {
   auto* list = new QComboBox(parent);
   for (const char* item : items) list->addItem(item);
+  ShowWhole(list);
   return list;
 }
 
-QLineEdit* HexDisplay(QWidget* parent) {
+// The bytes a field is stored as: shown, never typed into, and so drawn on the window's colour
+// rather than as a box to write in.
+QLineEdit* HexDisplay(QWidget* parent, int bytes) {
   auto* display = new QLineEdit(parent);
   display->setReadOnly(true);
   display->setFocusPolicy(Qt::NoFocus);
+  QPalette palette = display->palette();
+  palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+  display->setPalette(palette);
+  ShowWhole(display, 2 * bytes);
   return display;
 }
 
@@ -73,6 +104,7 @@ QWidget* InterpretedPage::BuildSingleFields(PageContext& context) {
   auto* box = new QWidget;
   auto* grid = new QGridLayout(box);
   grid->setVerticalSpacing(2);
+  grid->setHorizontalSpacing(4);
   int row = 0;
   const auto add_label = [&](int key) {
     auto* label = new QLabel(box);
@@ -93,9 +125,11 @@ QWidget* InterpretedPage::BuildSingleFields(PageContext& context) {
     }
     list->addItem(QString());
     context.bindings.ListEntry(list, static_cast<int>(def.items.size()), kOtherKey);
+    ShowWhole(list);
     auto* hex = new QLineEdit(box);
     hex->setObjectName(Name(def.name, "hex"));
     hex->setMaxLength(def.rule.pad_to);
+    ShowWhole(hex, def.rule.pad_to);
     const EditRule rule = def.rule;
     KeepToRule(hex, [rule](const std::string& text) { return ApplyEditRule(rule, text); });
     connect(list, &QComboBox::activated, this, [this, i, list, hex](int position) {
@@ -119,9 +153,10 @@ QWidget* InterpretedPage::BuildSingleFields(PageContext& context) {
     auto* edit = new QLineEdit(box);
     edit->setObjectName(Name(def.name, "decimal"));
     edit->setMaxLength(def.size == 1 ? 3 : 5);
+    ShowWhole(edit, edit->maxLength());
     const EditRule rule = def.rule;
     KeepToRule(edit, [rule](const std::string& text) { return ApplyEditRule(rule, text); });
-    auto* hex = HexDisplay(box);
+    auto* hex = HexDisplay(box, def.size);
     hex->setObjectName(Name(def.name, "hex"));
     connect(edit, &QLineEdit::editingFinished, this, [this, i, edit, hex] {
       const NumberFieldState state = fields_.LeaveNumber(i, edit->text().toStdString());
@@ -140,9 +175,10 @@ QWidget* InterpretedPage::BuildSingleFields(PageContext& context) {
     auto* edit = new QLineEdit(box);
     edit->setObjectName(Name(def.name, "text"));
     edit->setMaxLength(def.size);
+    ShowWhole(edit, def.size);
     const EditRule rule = def.rule;
     KeepToRule(edit, [rule](const std::string& text) { return ApplyEditRule(rule, text); });
-    auto* hex = HexDisplay(box);
+    auto* hex = HexDisplay(box, def.size);
     hex->setObjectName(Name(def.name, "hex"));
     connect(edit, &QLineEdit::editingFinished, this, [this, i, edit, hex] {
       const DigitFieldState state = fields_.LeaveDigits(i, edit->text().toStdString());
@@ -179,6 +215,7 @@ QWidget* InterpretedPage::BuildSatellite(PageContext& context, int satellite) {
     c.name->addItem(ToQt(suggestion));
   }
   c.name->lineEdit()->setMaxLength(kSatelliteNameLength[static_cast<size_t>(satellite)]);
+  ShowWhole(c.name);
   KeepToRule(c.name->lineEdit(), [satellite](const std::string& text) {
     return EepromFields::SatelliteNameRule(satellite, text);
   });
@@ -197,6 +234,7 @@ QWidget* InterpretedPage::BuildSatellite(PageContext& context, int satellite) {
 
   c.frequency = new QLineEdit(group);
   c.frequency->setMaxLength(5);
+  ShowWhole(c.frequency, 5);
   KeepToRule(c.frequency, [](const std::string& text) {
     return ApplyEditRule(EditRule{false, "11970"}, text);
   });
@@ -210,6 +248,7 @@ QWidget* InterpretedPage::BuildSatellite(PageContext& context, int satellite) {
   add_row(168, c.symbol_rate);
   c.fec = new QComboBox(group);
   for (std::string_view fec : kFecNames) c.fec->addItem(ToQt(fec));
+  ShowWhole(c.fec);
   add_row(165, c.fec);
   c.polarity = FixedList(group, {"V", "H"});
   add_row(213, c.polarity);
@@ -218,6 +257,7 @@ QWidget* InterpretedPage::BuildSatellite(PageContext& context, int satellite) {
 
   c.lnb = new QLineEdit(group);
   c.lnb->setMaxLength(5);
+  ShowWhole(c.lnb, 5);
   KeepToRule(c.lnb, [](const std::string& text) {
     return ApplyEditRule(EditRule{false, "10600"}, text);
   });

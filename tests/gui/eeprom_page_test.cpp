@@ -201,5 +201,27 @@ TEST_F(EepromPageTest, AnExtraPortIsUsedButNotSaved) {
   EXPECT_TRUE(data_.Read("Atalaya.ini").contains("\r\nPuerto=-1\r\n"));
 }
 
+// "Guardar como..." with the binary entry and a bare name writes "name.bin", which the same
+// entry of "Leer archivo..." then finds and loads.
+TEST_F(EepromPageTest, SavingUnderAnEntryWithABareNameGivesThatEntrysExtension) {
+  auto window = Open();
+  window->settings().save_dialog_dir = data_.path().toStdString();
+  window->settings().open_dialog_dir = data_.path().toStdString();
+  window->image().SetCell(1, 1, "5A");
+  DialogAnswer save;
+  AnswerNextDialog(save, data_.path() + "/raw", 2);
+  window->eeprom_page()->save_button()->click();
+  EXPECT_EQ(data_.Read("raw.bin").size(), 2048);
+  EXPECT_FALSE(QFile::exists(data_.path() + "/raw.txt"));
+  EXPECT_FALSE(QFile::exists(data_.path() + "/raw"));
+
+  window->image().FillFF();
+  DialogAnswer open;
+  AnswerNextDialog(open, data_.path() + "/raw.bin", 2);
+  window->eeprom_page()->open_button()->click();
+  EXPECT_TRUE(user_.errors.empty());
+  EXPECT_EQ(window->image().Cell(1, 1), "5A");
+}
+
 }  // namespace
 }  // namespace atalaya

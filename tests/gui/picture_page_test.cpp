@@ -178,25 +178,6 @@ TEST_F(PicturePageTest, AFailedSaveIsReportedAndThePictureStays) {
   EXPECT_TRUE(page_->save_button()->isEnabled());
 }
 
-// Answers the next file dialog: remembers its filters and chosen filter, picks filter
-// `filter` when not negative, then accepts `name`.
-struct DialogAnswer {
-  QStringList filters;
-  QString chosen_filter;
-};
-
-void AnswerNextDialog(DialogAnswer& seen, const QString& name, int filter = -1) {
-  QTimer::singleShot(0, [&seen, name, filter] {
-    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-    ASSERT_NE(dialog, nullptr);
-    seen.filters = dialog->nameFilters();
-    seen.chosen_filter = dialog->selectedNameFilter();
-    if (filter >= 0) dialog->selectNameFilter(dialog->nameFilters()[filter]);
-    dialog->selectFile(name);
-    static_cast<QDialog*>(dialog)->accept();  // QFileDialog::accept, through the public slot
-  });
-}
-
 TEST_F(PicturePageTest, TheButtonsAskForTheFileThenLoadOrSave) {
   open_folder_ = save_folder_ = dir_.path().toStdString();
   const QString capture = Capture("frame.bin", 0x98000, '\0');

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <QApplication>
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -37,5 +41,34 @@ class DataFolder {
  private:
   QTemporaryDir dir_;
 };
+
+// Answers the next file dialog: remembers its filters and chosen filter, picks filter
+// `filter` when not negative, then accepts `name`.
+struct DialogAnswer {
+  QStringList filters;
+  QString chosen_filter;
+};
+
+inline void AnswerNextDialog(DialogAnswer& seen, const QString& name, int filter = -1) {
+  QTimer::singleShot(0, [&seen, name, filter] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    seen.filters = dialog->nameFilters();
+    seen.chosen_filter = dialog->selectedNameFilter();
+    if (filter >= 0) {
+      // As the user's choice in the list does, which selecting from code does not.
+      dialog->selectNameFilter(dialog->nameFilters()[filter]);
+      emit dialog->filterSelected(dialog->nameFilters()[filter]);
+    }
+    dialog->selectFile(name);
+    static_cast<QDialog*>(dialog)->accept();  // QFileDialog::accept, through the public slot
+    // A name the dialog refuses (a file to open that is not there) must fail the test, not
+    // leave it waiting on the dialog.
+    if (dialog->isVisible()) {
+      ADD_FAILURE() << "the dialog refused " << name.toStdString();
+      dialog->reject();
+    }
+  });
+}
 
 }  // namespace atalaya

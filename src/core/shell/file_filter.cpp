@@ -29,4 +29,28 @@ std::vector<FileFilter> ParseFileFilter(std::string_view text) {
   return filters;
 }
 
+std::string FilterExtension(std::string_view text, int index) {
+  const std::vector<FileFilter> filters = ParseFileFilter(text);
+  if (index < 0 || index >= static_cast<int>(filters.size())) return {};
+  const std::string& pattern = filters[static_cast<size_t>(index)].patterns.front();
+  if (!pattern.starts_with("*.")) return {};
+  const std::string extension = pattern.substr(2);
+  if (extension.empty() || extension.find_first_of("*?[") != std::string::npos) return {};
+  return extension;
+}
+
+std::string WithFilterExtension(std::string_view file_name, std::string_view text, int index) {
+  std::string name(file_name);
+  const size_t slash = name.find_last_of('/');
+  const std::string_view base =
+      std::string_view(name).substr(slash == std::string::npos ? 0 : slash + 1);
+  // A dot that starts the name (".eeprom") hides the file; it is not an extension.
+  const size_t dot = base.find_last_of('.');
+  if (dot != std::string_view::npos && dot > 0 && dot + 1 < base.size()) return name;
+  const std::string extension = FilterExtension(text, index);
+  if (extension.empty()) return name;
+  if (!name.empty() && name.back() == '.') name.pop_back();
+  return name + "." + extension;
+}
+
 }  // namespace atalaya

@@ -121,18 +121,12 @@ void PicturePage::AskAndLoad() {
 
 void PicturePage::AskAndSave() {
   int filter = kJpegFilter;
-  QString path = context_.dialogs.AskSaveFile(this, kSaveFilter, filter, QString());
+  const QString path = context_.dialogs.AskSaveFile(this, kSaveFilter, filter, QString());
   if (path.isEmpty()) return;
-  // A typed extension decides; without one, the chosen entry decides and names the file.
-  const std::optional<PictureFileType> typed = PictureFileTypeOf(path.toStdString());
-  if (typed) {
-    SavePicture(path, *typed);
-    return;
-  }
+  // A typed extension decides; a bare name has been given the chosen entry's by the dialog.
   const PictureFileType chosen =
       filter == kBmpFilter ? PictureFileType::kBmp : PictureFileType::kJpeg;
-  if (QFileInfo(path).suffix().isEmpty()) path += chosen == PictureFileType::kBmp ? ".bmp" : ".jpg";
-  SavePicture(path, chosen);
+  SavePicture(path, PictureFileTypeOf(path.toStdString()).value_or(chosen));
 }
 
 }  // namespace atalaya

@@ -38,10 +38,24 @@ QString Ask(QWidget* parent, QFileDialog::AcceptMode mode, const std::string& fo
   const QStringList filters = FileDialogs::QtFilter(filter_text).split(";;");
   dialog.setNameFilters(filters);
   if (filter >= 0 && filter < filters.size()) dialog.selectNameFilter(filters[filter]);
-  if (!default_suffix.isEmpty()) dialog.setDefaultSuffix(default_suffix);
+  if (mode == QFileDialog::AcceptSave) {
+    // A name typed without an extension takes the chosen entry's, so the file can be found
+    // again under that entry; the dialog then also asks before replacing that file.
+    const auto follow_entry = [&dialog, filters, filter_text, default_suffix](const QString& entry) {
+      const std::string extension =
+          FilterExtension(filter_text, static_cast<int>(filters.indexOf(entry)));
+      dialog.setDefaultSuffix(extension.empty() ? default_suffix : ToQt(extension));
+    };
+    follow_entry(dialog.selectedNameFilter());
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, follow_entry);
+  }
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
   filter = static_cast<int>(filters.indexOf(dialog.selectedNameFilter()));
-  return dialog.selectedFiles().first();
+  QString chosen = dialog.selectedFiles().first();
+  if (mode == QFileDialog::AcceptSave) {
+    chosen = ToQt(WithFilterExtension(chosen.toStdString(), filter_text, filter));
+  }
+  return chosen;
 }
 
 }  // namespace

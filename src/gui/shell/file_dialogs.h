@@ -18,7 +18,8 @@ class FileDialogs {
   QString AskOpenFile(QWidget* parent, std::string_view filter_text);
   QString AskSaveFile(QWidget* parent, std::string_view filter_text);
   // As above, starting with filter `filter` (0-based) chosen and telling which filter the user
-  // left chosen; a save without an extension gets `default_suffix`.
+  // left chosen; a name saved without an extension gets that of the chosen filter, or
+  // `default_suffix` when the filter has none.
   QString AskOpenFile(QWidget* parent, std::string_view filter_text, int& filter);
   QString AskSaveFile(QWidget* parent, std::string_view filter_text, int& filter,
                       const QString& default_suffix);

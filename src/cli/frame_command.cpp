@@ -133,6 +133,9 @@ int RunFrameCommand(const std::vector<std::string>& arguments, const TextTable& 
   const std::optional<std::string> capture =
       ReadFileOrSay(request.capture, kCaptureFileLimit, texts, user);
   if (!capture) return kFailed;
+  if (const auto message = ShortCaptureMessage(texts, capture->size(), request.width, request.height)) {
+    user.ShowInformation(*message);
+  }
   const RgbPicture picture =
       ShownPicture(ConvertFrame(*capture, request.width, request.height), request.format);
   const std::string bytes = EncodePictureFile(picture, request.type, request.quality);

@@ -61,13 +61,23 @@ TEST_F(CliFilesTest, RefusesFilesItCannotRead) {
       {{"eeprom", "show", Path("missing.bin")}, "No se ha podido leer el archivo :"},
       {{"eeprom", "convert", Path("short.bin"), Path("x.txt"), "--from", "zip"},
        "formato desconocido"},
+      // Refused by their size, before they are read: a device without an end, a huge file.
+      {{"eeprom", "show", "/dev/zero"},
+       "El archivo es demasiado grande : /dev/zero\nEl máximo para este uso, en bytes, es : "},
+      {{"eeprom", "convert", Path("huge.bin"), Path("x.txt")}, "huge.bin (314572800 bytes)"},
+      {{"frame", "convert", Path("huge.bin"), Path("x.jpg")}, "huge.bin (314572800 bytes)"},
   };
+  QFile huge(Path("huge.bin"));
+  ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+  ASSERT_TRUE(huge.resize(300LL * 1024 * 1024));  // sparse: nothing is written
+  huge.close();
   for (const Case& c : cases) {
     const CliRun run = RunCli(c.arguments);
     EXPECT_NE(run.exit_code, 0) << c.message;
     EXPECT_TRUE(run.err.contains(c.message)) << run.err.toStdString();
   }
   EXPECT_FALSE(QFile::exists(Path("x.txt")));
+  EXPECT_FALSE(QFile::exists(Path("x.jpg")));
 }
 
 TEST_F(CliFilesTest, ShowListsEveryFieldWithItsLabel) {

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <cstdlib>
 
+#include "core/shell/file_limits.h"
 #include "test_support.h"
 
 namespace atalaya {
@@ -129,6 +130,34 @@ TEST_F(PicturePageTest, AFileThatCannotBeReadIsReportedAndChangesNothing) {
             std::string::npos);
   EXPECT_FALSE(page_->save_button()->isEnabled());
   EXPECT_TRUE(page_->shown_picture().empty());
+}
+
+// A capture shorter than its frame is shown, and the user is told how short it is; a file far
+// too large to be a capture is refused by its size before it is read.
+TEST_F(PicturePageTest, ShortCapturesAreToldAndHugeFilesRefusedBySize) {
+  const size_t needed = FrameBytesNeeded(settings_.capture_width, settings_.capture_height);
+  ASSERT_TRUE(page_->LoadCapture(Capture("empty.bin", 0, '\0')));
+  EXPECT_EQ(user_.information,
+            std::vector<std::string>{"La captura tiene 0 bytes y una imagen de este tamaño "
+                                     "necesita " + std::to_string(needed) +
+                                     " bytes; lo que falta se toma como ceros."});
+  EXPECT_FALSE(page_->shown_picture().empty());
+  user_.information.clear();
+  ASSERT_TRUE(page_->LoadCapture(Capture("whole.bin", static_cast<qsizetype>(needed), '\0')));
+  EXPECT_TRUE(user_.information.empty());
+
+  const RgbPicture before = page_->shown_picture();
+  const QString huge = Path("huge.bin");
+  QFile file(huge);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  ASSERT_TRUE(file.resize(300LL * 1024 * 1024));  // sparse: nothing is written
+  file.close();
+  EXPECT_FALSE(page_->LoadCapture(huge));
+  EXPECT_EQ(user_.errors, std::vector<std::string>{"El archivo es demasiado grande : " +
+                                                   huge.toStdString() + " (314572800 bytes)\n"
+                                                   "El máximo para este uso, en bytes, es : " +
+                                                   std::to_string(kCaptureFileLimit)});
+  EXPECT_TRUE(page_->shown_picture() == before);
 }
 
 TEST_F(PicturePageTest, SavesTheShownPictureAsBitmapOrJpeg) {

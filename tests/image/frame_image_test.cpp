@@ -1,5 +1,7 @@
 #include "core/image/frame_image.h"
 
+#include "core/config/text_table.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -238,6 +240,31 @@ TEST(ConvertFrameTest, MissingSamplesAreZero) {
           << x << "," << y;
     }
   }
+}
+
+// The bytes a frame needs are exactly those its conversion reads: its last one counts, and
+// nothing after it does.
+TEST(ConvertFrameTest, FrameBytesNeededIsWhatTheConversionReads) {
+  for (int width : kFrameWidths) {
+    SCOPED_TRACE(width);
+    const size_t needed = FrameBytesNeeded(width, kFrameHeight);
+    ASSERT_GT(needed, kChromaAreaStart);
+    ASSERT_LE(needed, kFrameBytesUsed);
+    std::string capture = RandomBytes(needed, width);
+    capture.back() = static_cast<char>(0x80);
+    const RgbPicture whole = ConvertFrame(capture, width);
+    EXPECT_TRUE(ConvertFrame(capture + std::string(kFrameBytesUsed - needed, '\x55'), width) ==
+                whole);
+    EXPECT_FALSE(ConvertFrame(capture.substr(0, needed - 1), width) == whole);
+  }
+  EXPECT_EQ(FrameBytesNeeded(721, kFrameHeight), 0u);
+
+  const TextTable texts;
+  const size_t needed = FrameBytesNeeded(720, 576);
+  EXPECT_EQ(ShortCaptureMessage(texts, needed, 720, 576), std::nullopt);
+  EXPECT_EQ(ShortCaptureMessage(texts, 10, 720, 576),
+            "La captura tiene 10 bytes y una imagen de este tamaño necesita " +
+                std::to_string(needed) + " bytes; lo que falta se toma como ceros.");
 }
 
 TEST(ConvertFrameTest, OnlyTheFramesOwnSizesAreConverted) {

@@ -39,6 +39,7 @@ constexpr std::array<ExtraDefault, kExtraTextCount> kExtraDefaults = {{
     {"PortAskAdministrator", "El dispositivo pertenece al sistema; pida al administrador del equipo que le dé acceso."},
     {"CaptureShort", "La captura tiene"},
     {"CaptureShortNeeds", "bytes y una imagen de este tamaño necesita"},
+    {"CaptureShortEnd", "bytes; lo que falta se toma como ceros."},
     {"RowsDiffered", "Filas distintas :"},
 }};
 

@@ -47,9 +47,10 @@ enum class ExtraText {
   kPortAskAdministrator,
   kCaptureShort,
   kCaptureShortNeeds,
+  kCaptureShortEnd,
   kRowsDiffered,
 };
-inline constexpr int kExtraTextCount = 26;
+inline constexpr int kExtraTextCount = 27;
 
 bool IsTextKey(int key);
 // The language-file key of a numbered text: "traduc" and the number in decimal.

@@ -11,6 +11,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "core/config/text_table.h"
 #include "core/image/bmp_writer.h"
 #include "core/image/jpeg_writer.h"
 
@@ -140,6 +141,19 @@ uint32_t GreenOfBlock(const ConversionTables& tables, const uint8_t samples[4], 
 }
 
 }  // namespace
+
+size_t FrameBytesNeeded(int width, int height) {
+  return IsFrameSize(width, height) ? HighestOffset(width, height) + 1 : 0;
+}
+
+std::optional<std::string> ShortCaptureMessage(const TextTable& texts, size_t capture_size,
+                                               int width, int height) {
+  const size_t needed = FrameBytesNeeded(width, height);
+  if (capture_size >= needed) return std::nullopt;
+  return texts.Text(ExtraText::kCaptureShort) + " " + std::to_string(capture_size) + " " +
+         texts.Text(ExtraText::kCaptureShortNeeds) + " " + std::to_string(needed) + " " +
+         texts.Text(ExtraText::kCaptureShortEnd);
+}
 
 size_t LumaOffset(int x, int y, int width) {
   const size_t g =

@@ -12,6 +12,8 @@
 
 namespace atalaya {
 
+class TextTable;
+
 // The decoder's frame buffer as the JTAG capture reads it: tiled luma samples, then tiled
 // chroma samples from a fixed offset whatever the width.
 inline constexpr size_t kFrameBytesUsed = 640000;  // bytes past this are never looked at
@@ -90,6 +92,15 @@ class RgbPicture {
 // double precision, rounded half to even, limited to 0 … 255. An empty picture for a size
 // IsFrameSize refuses.
 RgbPicture ConvertFrame(std::string_view frame, int width, int height = kFrameHeight);
+
+// How many bytes a capture must have for every sample of a frame of this size; 0 for a size
+// IsFrameSize refuses.
+size_t FrameBytesNeeded(int width, int height);
+
+// What to tell the user about a capture shorter than its frame needs (it is still shown, the
+// missing samples as zeros); nothing when it is long enough.
+std::optional<std::string> ShortCaptureMessage(const TextTable& texts, size_t capture_size,
+                                               int width, int height);
 // The same conversion pixel by pixel straight from the formulas: the yardstick for
 // ConvertFrame in tests and benchmarks.
 RgbPicture ConvertFrameReference(std::string_view frame, int width, int height = kFrameHeight);

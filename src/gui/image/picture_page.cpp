@@ -77,6 +77,11 @@ bool PicturePage::LoadCapture(const QString& path) {
       ReadFileOrSay(path.toStdString(), kCaptureFileLimit, context_.texts, context_.user);
   if (!bytes) return false;
   ShowFrame(*bytes);
+  // Shown all the same, but a short file is most likely not the capture the user meant.
+  if (const auto message = ShortCaptureMessage(context_.texts, bytes->size(),
+                                               settings_.capture_width, settings_.capture_height)) {
+    context_.user.ShowInformation(*message);
+  }
   return true;
 }
 

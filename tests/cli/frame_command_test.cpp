@@ -121,7 +121,9 @@ TEST_F(FrameCommandTest, WritesTheShownPictureInTheSizeOfTheChosenFormat) {
     std::vector<std::string> arguments = {"convert", Path(c.capture), Path("out.bmp")};
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
     ASSERT_EQ(Run(arguments), 0) << err_;
-    EXPECT_EQ(err_, "");
+    // An empty capture is converted all the same, with a word on how short it is.
+    EXPECT_EQ(err_.starts_with("La captura tiene 0 bytes"), c.capture == std::string("empty.bin"))
+        << err_;
     const BitmapInfo bitmap = ReadBitmapInfo(ReadBytes(QString::fromStdString(Path("out.bmp"))));
     EXPECT_EQ(bitmap.width, c.width);
     EXPECT_EQ(bitmap.height, 576);

@@ -53,10 +53,14 @@ DataFileReader SettingsStore::Reader() const {
   return [this](const std::string& name) { return ReadIni(name + ".ini"); };
 }
 
-void SettingsStore::LoadTexts(const Settings& settings, TextTable& texts) const {
+std::string SettingsStore::ChosenLanguage(const Settings& settings) {
   const bool chosen =
       settings.language >= 0 && settings.language < static_cast<int>(settings.languages.size());
-  const std::string name = chosen ? settings.languages[static_cast<size_t>(settings.language)] : "";
+  return chosen ? settings.languages[static_cast<size_t>(settings.language)] : "";
+}
+
+void SettingsStore::LoadTexts(const Settings& settings, TextTable& texts) const {
+  const std::string name = ChosenLanguage(settings);
   texts.LoadTexts(name.empty() ? IniFile() : ReadIni(name + ".ini"), name);
 }
 

@@ -31,6 +31,8 @@ class SettingsStore {
 
   // Reads the texts of the chosen language; without one, or without its file, Spanish.
   void LoadTexts(const Settings& settings, TextTable& texts) const;
+  // The name of the chosen language file; empty for the built-in Spanish.
+  static std::string ChosenLanguage(const Settings& settings);
 
  private:
   IniFile ReadIni(const std::string& name) const;

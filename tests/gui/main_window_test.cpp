@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -369,6 +371,38 @@ TEST_F(MainWindowTest, AnUnreadableSettingsFileIsReportedOnceAfterShowing) {
   ASSERT_EQ(user_.errors.size(), 1u);
   EXPECT_TRUE(user_.errors[0].starts_with("No se ha podido leer la configuración"));
   EXPECT_EQ(window->settings().parallel_base, 0x378);
+}
+
+// The toolkit's own words follow the program's language: Spanish buttons and file dialogs in
+// Spanish, English ones in English.
+TEST_F(MainWindowTest, TheToolkitsOwnWordsAreInTheChosenLanguage) {
+  auto window = Open();
+  const auto words = [] {
+    QMessageBox box;
+    box.setStandardButtons(QMessageBox::Cancel | QMessageBox::Abort | QMessageBox::Retry |
+                           QMessageBox::Ignore);
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    auto* look_in = dialog.findChild<QLabel*>("lookInLabel");
+    return QStringList{box.button(QMessageBox::Cancel)->text(),
+                       box.button(QMessageBox::Retry)->text(),
+                       look_in != nullptr ? look_in->text() : QString()};
+  };
+  const QStringList spanish = words();
+  EXPECT_EQ(spanish[0], "Cancelar");
+  EXPECT_TRUE(spanish[2].startsWith("Ver en")) << spanish[2].toStdString();
+
+  window->settings().languages = {"Español", "English"};
+  window->settings().language = 1;
+  window->LoadTexts();
+  const QStringList english = words();
+  EXPECT_EQ(english[0], "Cancel");
+  EXPECT_EQ(english[1], "Retry");
+  EXPECT_TRUE(english[2].startsWith("Look in")) << english[2].toStdString();
+
+  window->settings().language = 0;
+  window->LoadTexts();
+  EXPECT_EQ(words(), spanish);
 }
 
 }  // namespace

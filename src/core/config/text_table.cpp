@@ -47,6 +47,22 @@ const std::string kNoText;
 
 }  // namespace
 
+std::string_view LanguageCode(std::string_view language_name) {
+  struct Language {
+    std::string_view name;
+    std::string_view code;
+  };
+  static constexpr Language kLanguages[] = {
+      {"", "es"},          {"Español", "es"},   {"Castellano", "es"}, {"English", "en"},
+      {"Català", "ca"},    {"Deutsch", "de"},   {"Français", "fr"},   {"Italiano", "it"},
+      {"Português", "pt"}, {"Nederlands", "nl"}, {"Polski", "pl"},    {"Русский", "ru"},
+  };
+  for (const Language& language : kLanguages) {
+    if (language.name == language_name) return language.code;
+  }
+  return {};
+}
+
 bool IsTextKey(int key) {
   return key >= 0 && key <= kLastTextKey && key != 57 && key != 326 && key != 327;
 }

@@ -53,6 +53,11 @@ enum class ExtraText {
 inline constexpr int kExtraTextCount = 27;
 
 bool IsTextKey(int key);
+
+// The language code ("es", "en", …) of a language file's name, for the toolkit's own words
+// (the file dialogs, the buttons of the message boxes); Spanish, built in, without a file. Empty
+// for a name this program does not know: the toolkit then keeps its own English.
+std::string_view LanguageCode(std::string_view language_name);
 // The language-file key of a numbered text: "traduc" and the number in decimal.
 std::string TextKeyName(int key);
 std::string_view ExtraTextKeyName(ExtraText text);

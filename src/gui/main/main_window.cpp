@@ -216,6 +216,7 @@ void MainWindow::ReportWhenShown(std::string message) {
 
 void MainWindow::LoadTexts() {
   store_.LoadTexts(settings_, texts_);
+  toolkit_language_.Use(LanguageCode(SettingsStore::ChosenLanguage(settings_)));
   bindings_.Apply(texts_);
 }
 

@@ -19,6 +19,7 @@
 #include "gui/shell/file_dialogs.h"
 #include "gui/shell/page_context.h"
 #include "gui/shell/text_bindings.h"
+#include "gui/shell/toolkit_language.h"
 #include "platform/qt_reply_timer.h"
 #include "platform/qt_serial_port.h"
 #include "platform/settings_store.h"
@@ -104,6 +105,7 @@ class MainWindow : public QWidget, public PageLock {
   Settings settings_;
   TextTable texts_;
   TextBindings bindings_;
+  ToolkitLanguage toolkit_language_;
   FileDialogs dialogs_;
   PageContext context_;
   EepromImage image_;

@@ -174,6 +174,26 @@ TEST_F(EepromPageTest, TheTerminalSendsTypedLinesAndShowsReplies) {
   EXPECT_EQ(pane->toPlainText(), "%PR?" + QString::fromStdString(AddChecksum("%PR?").substr(4)) +
                                      "\n$.PR");
   EXPECT_EQ(window->link().current_task(), ServiceTask::kTerminalLine);
+
+  // Up calls the sent line back, Down returns to what was being typed.
+  QTest::keyClicks(input, "%D");
+  QTest::keyClick(input, Qt::Key_Up);
+  EXPECT_EQ(input->text(), "%PR?");
+  QTest::keyClick(input, Qt::Key_Down);
+  EXPECT_EQ(input->text(), "%D");
+}
+
+// Tab goes on to the next control rather than from cell to cell.
+TEST_F(EepromPageTest, TabLeavesTheHexGrid) {
+  auto window = Open();
+  QApplication::setActiveWindow(window.get());
+  HexGrid* grid = window->eeprom_page()->grid();
+  grid->setFocus();
+  ASSERT_TRUE(grid->hasFocus());
+  grid->setCurrentIndex(grid->model()->index(0, 0));
+  QTest::keyClick(grid, Qt::Key_Tab);
+  EXPECT_FALSE(grid->hasFocus());
+  EXPECT_EQ(grid->currentIndex(), grid->model()->index(0, 0));
 }
 
 TEST_F(EepromPageTest, ASilentDecoderTimesOutAndUnlocksThePages) {

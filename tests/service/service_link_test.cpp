@@ -195,6 +195,26 @@ TEST(ServiceLinkTest, TheTimeOutReportsByTask) {
   }
 }
 
+TEST(CommandHistoryTest, UpAndDownWalkTheTypedLines) {
+  CommandHistory history;
+  EXPECT_EQ(history.Older("half"), std::nullopt);  // nothing typed yet
+  for (const char* line : {"%PR?", "%DL?", "", "%PR?", "%FL?"}) history.Add(line);
+  // Kept once each, at its latest use: %DL?, %PR?, %FL?.
+  EXPECT_EQ(history.Older("%EE"), "%FL?");
+  EXPECT_EQ(history.Older("ignored while browsing"), "%PR?");
+  EXPECT_EQ(history.Older(""), "%DL?");
+  EXPECT_EQ(history.Older(""), std::nullopt);  // the oldest stays
+  EXPECT_EQ(history.Newer(), "%PR?");
+  EXPECT_EQ(history.Newer(), "%FL?");
+  EXPECT_EQ(history.Newer(), "%EE");  // what was being typed comes back
+  EXPECT_EQ(history.Newer(), std::nullopt);
+
+  for (size_t i = 0; i < CommandHistory::kMaxLines + 5; ++i) history.Add(std::to_string(i));
+  std::string oldest;
+  while (const auto line = history.Older("")) oldest = *line;
+  EXPECT_EQ(oldest, "5");
+}
+
 TEST(TerminalTest, TypedLinesGoOutWithOrWithoutTheChecksum) {
   LinkFixture f;
   EXPECT_FALSE(SendTypedLine(f.link, "", true));

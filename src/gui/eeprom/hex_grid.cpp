@@ -104,6 +104,9 @@ HexGrid::HexGrid(EepromImage& image, HexEditRules& rules, QWidget* parent) : QTa
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                   QAbstractItemView::AnyKeyPressed);
+  // Tab moves to the next control, as everywhere else in the window; the arrow keys move
+  // between cells.
+  setTabKeyNavigation(false);
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   verticalHeader()->setDefaultSectionSize(kRowHeight);
   horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);

@@ -176,6 +176,7 @@ void MainWindow::SendTerminalLine() {
   QLineEdit* input = terminal_page_->input();
   // The decoder speaks 8-bit text; characters it cannot take go out as "?".
   if (SendTypedLine(*link_, Utf8ToCp1252(input->text().toStdString()), settings_.checksum)) {
+    terminal_page_->Remember(input->text());
     input->clear();
   }
 }

@@ -87,8 +87,10 @@ class SaveUnderFailureTest : public ::testing::TestWithParam<Obstacle> {
     }
   }
 
+  // The system's reason in the toolkit's words, which follow the program's language.
   std::string Reason() const {
-    return std::strerror(GetParam() == Obstacle::kFolderNotWritable ? EACCES : EFBIG);
+    return qt_error_string(GetParam() == Obstacle::kFolderNotWritable ? EACCES : EFBIG)
+        .toStdString();
   }
 
   // One report: what could not be saved, where, and the system's reason.

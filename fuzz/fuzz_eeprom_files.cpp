@@ -59,6 +59,33 @@ void CheckSavedFiles(const EepromImage& image, const TextTable& texts) {
   }
 }
 
+// The rows a file is said to give are exactly those its loader changes: loaded over two
+// different fillers, a given row reads the same in both, every other row keeps its filler.
+void CheckGivenRows(EepromFileFormat format, std::string_view bytes, const TextTable& texts) {
+  const EepromFileRows rows = RowsInEepromFile(format, bytes);
+  FUZZ_CHECK((rows.defined & rows.invalid).none());
+  std::array<EepromImage, 2> images;
+  const std::array<uint8_t, 2> fillers = {0x00, 0xA5};
+  for (size_t i = 0; i < images.size(); ++i) {
+    std::array<uint8_t, EepromImage::kSize> filler;
+    filler.fill(fillers[i]);
+    images[i].LoadBytes(filler.data(), 0, filler.size());
+    ScriptedUser user;
+    FUZZ_CHECK(LoadEepromFile(format, bytes, images[i], texts, user));
+  }
+  for (int row = 1; row <= EepromImage::kRows; ++row) {
+    const bool given = rows.defined.test(static_cast<size_t>(row - 1));
+    const bool named = given || rows.invalid.test(static_cast<size_t>(row - 1));
+    FUZZ_CHECK((images[0].RowText(row) == images[1].RowText(row)) == named);
+    if (!named) FUZZ_CHECK(images[0].RowText(row) == std::string(32, '0'));
+  }
+  // The command line never takes a file that gives none of the rows asked for.
+  const EepromRowSet all = EepromRowSet().set();
+  if (rows.defined.none()) {
+    FUZZ_CHECK(EepromFileRowsRefusal(rows, all, true, texts, "f").has_value());
+  }
+}
+
 }  // namespace
 }  // namespace atalaya::fuzz
 
@@ -89,6 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (format == EepromFileFormat::kOwnText) FUZZ_CHECK(check.code == 0);
     // Whatever a file held, every cell it leaves is a byte the decoder can be sent.
     FUZZ_CHECK(image.Bytes().has_value());
+    CheckGivenRows(format, bytes, texts);
     CheckSavedFiles(image, texts);
 
     EepromFields fields(image, kSymbolRates);

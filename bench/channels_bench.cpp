@@ -7,14 +7,11 @@
 #include "core/config/text_table.h"
 #include "core/shell/operator.h"
 #include "sim/channel_image.h"
+#include "support/recording_sinks.h"
 
 namespace atalaya {
 namespace {
 
-struct QuietUser : Operator {
-  void ShowInformation(std::string_view) override {}
-  void ShowError(std::string_view) override {}
-};
 
 Settings LargeTables() {
   Settings settings;
@@ -29,7 +26,7 @@ void BM_LoadFlashList(benchmark::State& state) {
   const std::string image = sim::MakeFlashImageWithChannels(2002, 199);
   Settings settings = LargeTables();
   TextTable texts;
-  QuietUser user;
+  RecordingUser user;
   ChannelList list(settings, texts, user, ',');
   for (auto _ : state) {
     const LoadResult result = list.LoadFlashList(image, false);
@@ -45,7 +42,7 @@ void BM_BuildImage(benchmark::State& state) {
   std::string image = sim::MakeFlashImageWithChannels(2002, 199);
   Settings settings = LargeTables();
   TextTable texts;
-  QuietUser user;
+  RecordingUser user;
   ChannelList list(settings, texts, user, ',');
   if (list.LoadFlashList(image, false) != LoadResult::kLoaded) {
     state.SkipWithError("the list did not load");

@@ -15,33 +15,12 @@
 #include "core/service/eeprom_transfer.h"
 #include "core/service/service_link.h"
 #include "platform/qt_reply_timer.h"
+#include "support/recording_sinks.h"
+#include "platform/steady_clock.h"
 #include "platform/qt_serial_port.h"
 
 namespace atalaya {
 namespace {
-
-struct QuietLog : LogPane {
-  void Append(std::string_view) override {}
-};
-struct QuietStatus : TaskStatus {
-  void ShowTask(std::string_view) override {}
-  void ShowAddress(std::string_view) override {}
-  void ShowErrors(int64_t) override {}
-  void ShowSpeed(std::string_view) override {}
-  void ShowRemaining(std::string_view) override {}
-  void SetProgressMax(int64_t) override {}
-  void SetProgress(int64_t) override {}
-  void Clear() override {}
-};
-struct QuietPages : PageLock {
-  void LockPages() override {}
-  void UnlockPages() override {}
-};
-struct QuietUser : Operator {
-  void ShowInformation(std::string_view) override {}
-  void ShowError(std::string_view text) override { errors.emplace_back(text); }
-  std::vector<std::string> errors;
-};
 
 double ThreadCpuSeconds() {
   rusage usage{};
@@ -53,10 +32,10 @@ double ThreadCpuSeconds() {
 QString g_device;
 
 void RunTransfer(benchmark::State& state, TransferKind kind) {
-  QuietLog log;
-  QuietStatus status;
-  QuietPages pages;
-  QuietUser user;
+  RecordingLog log;
+  RecordingStatus status;
+  RecordingPages pages;
+  RecordingUser user;
   TextTable texts;
   SteadyClock clock;
   QtReplyTimer timer;

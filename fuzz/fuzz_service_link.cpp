@@ -24,7 +24,7 @@
 #include "core/service/service_link.h"
 #include "core/service/service_task.h"
 #include "core/service/terminal.h"
-#include "core/shell/clock.h"
+#include "sim/stepping_clock.h"
 #include "fuzz_support.h"
 
 namespace atalaya::fuzz {
@@ -57,11 +57,6 @@ struct Timer : ReplyTimer {
   void Stop() override { armed = false; }
   bool armed = false;
   int interval = 0;
-};
-
-struct SteppingClock : Clock {
-  uint32_t TickMs() override { return now += 50; }
-  uint32_t now = 0xFFFFF000;  // wraps during a long run, as the tick counter does
 };
 
 struct Rig {
@@ -98,7 +93,8 @@ struct Rig {
 
   Port port;
   Timer timer;
-  SteppingClock clock;
+  // Wraps during a long run, as the tick counter does.
+  sim::SteppingClock clock{0xFFFFF000};
   CountingLog eeprom_log, firmware_log, terminal;
   KeptStatus eeprom_status, firmware_status;
   KeptPages pages;

@@ -99,6 +99,18 @@ struct ScriptedUser : Operator {
     ++errors;
     last_error = text;
   }
+  // The scripted answers serve the questions of a flash step too: 0 is OK or Abort, 1 Cancel
+  // or Retry, 2 and up Cancel or Ignore.
+  bool AskOkCancel(std::string_view, bool) override { return NextAnswer() == 0; }
+  FailureChoice AskAbortRetryIgnore(std::string_view) override {
+    const uint8_t answer = NextAnswer();
+    return answer == 0 ? FailureChoice::kAbort
+                       : answer == 1 ? FailureChoice::kRetry : FailureChoice::kIgnore;
+  }
+  uint8_t NextAnswer() {
+    ++questions;
+    return next_answer < answers.size() ? answers[next_answer++] : 0;
+  }
   std::optional<size_t> ChooseSection(const std::vector<SectionRow>& rows) override {
     ++questions;
     if (rows.size() < 2) bad_question = true;  // a single copy needs no choice

@@ -233,6 +233,7 @@ struct RecordedLine : SerialChannel, ReplyTimer, Clock, LogPane, TaskStatus, Pag
   void Arm(int) override { armed = true; }
   void Stop() override { armed = false; }
   uint32_t TickMs() override { return now += 50; }
+  void CycleDelay(uint32_t) override {}
   void Append(std::string_view) override {}
   void ShowTask(std::string_view) override {}
   void ShowAddress(std::string_view) override {}
@@ -246,6 +247,11 @@ struct RecordedLine : SerialChannel, ReplyTimer, Clock, LogPane, TaskStatus, Pag
   void UnlockPages() override {}
   void ShowInformation(std::string_view) override {}
   void ShowError(std::string_view) override {}
+  bool AskOkCancel(std::string_view, bool) override { return false; }
+  FailureChoice AskAbortRetryIgnore(std::string_view) override { return FailureChoice::kAbort; }
+  std::optional<size_t> ChooseSection(const std::vector<SectionRow>&) override {
+    return std::nullopt;
+  }
 
   void Start(TransferKind kind, TransferRange range, int row) {
     events += '\x04';

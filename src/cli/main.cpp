@@ -21,6 +21,7 @@
 #include "platform/file_io.h"
 #include "platform/machine.h"
 #include "platform/qt_reply_timer.h"
+#include "platform/steady_clock.h"
 #include "platform/qt_serial_port.h"
 #include "platform/settings_store.h"
 

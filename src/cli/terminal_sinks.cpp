@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <cctype>
+#include <cstdlib>
+
 namespace atalaya {
 namespace {
 
@@ -30,6 +33,71 @@ void CliOperator::ShowInformation(std::string_view text) {
 void CliOperator::ShowError(std::string_view text) {
   reported_error_ = true;
   std::fprintf(stderr, "%s\n", TerminalText(text).c_str());
+}
+
+std::optional<std::string> CliOperator::AskTerminal(const std::string& prompt) {
+  if (input_ == nullptr || isatty(fileno(input_)) != 1) return std::nullopt;
+  std::fprintf(stderr, "%s", prompt.c_str());
+  std::fflush(stderr);
+  std::string line;
+  for (int c; (c = std::fgetc(input_)) != EOF && c != '\n';) {
+    if (line.size() < 80) line += static_cast<char>(c);  // an answer is a word or a number
+  }
+  while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+  while (!line.empty() && line.front() == ' ') line.erase(0, 1);
+  for (char& c : line) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return line;
+}
+
+bool CliOperator::AskOkCancel(std::string_view text, bool warning) {
+  const std::string question = TerminalText(text);
+  if (answers_.ok_cancel) {
+    std::fprintf(stderr, "%s\n-> %s\n", question.c_str(), *answers_.ok_cancel ? "sí" : "no");
+    return *answers_.ok_cancel;
+  }
+  if (warning) std::fputc('\a', stderr);
+  const auto answer = AskTerminal(question + "\n¿Continuar? [s/N]: ");
+  if (!answer) {
+    std::fprintf(stderr, "%s\n-> no (sin terminal a la que preguntar)\n", question.c_str());
+    return false;
+  }
+  return *answer == "s" || *answer == "si" || *answer == "sí" || *answer == "y" ||
+         *answer == "yes" || *answer == "ok";
+}
+
+FailureChoice CliOperator::AskAbortRetryIgnore(std::string_view text) {
+  const std::string question = TerminalText(text);
+  static constexpr const char* kNames[] = {"abortar", "reintentar", "ignorar"};
+  if (answers_.on_failure) {
+    std::fprintf(stderr, "%s\n-> %s\n", question.c_str(),
+                 kNames[static_cast<int>(*answers_.on_failure)]);
+    return *answers_.on_failure;
+  }
+  while (true) {
+    const auto answer = AskTerminal(question + "\n[a]bortar, [r]eintentar o [i]gnorar: ");
+    if (!answer) {
+      std::fprintf(stderr, "%s\n-> abortar (sin terminal a la que preguntar)\n",
+                   question.c_str());
+      return FailureChoice::kAbort;
+    }
+    if (*answer == "a" || *answer == "abortar") return FailureChoice::kAbort;
+    if (*answer == "r" || *answer == "reintentar") return FailureChoice::kRetry;
+    if (*answer == "i" || *answer == "ignorar") return FailureChoice::kIgnore;
+    if (std::feof(input_)) return FailureChoice::kAbort;
+  }
+}
+
+std::optional<size_t> CliOperator::ChooseSection(const std::vector<SectionRow>& rows) {
+  std::string list = "La imagen tiene varias copias de la tabla:\n";
+  for (size_t i = 0; i < rows.size(); ++i) {
+    list += "  " + std::to_string(i + 1) + ". " + rows[i].marker + " " + rows[i].position + "\n";
+  }
+  const auto answer = AskTerminal(list + "Número de la copia que se carga (vacío: ninguna): ");
+  if (!answer || answer->empty()) return std::nullopt;
+  char* end = nullptr;
+  const unsigned long number = std::strtoul(answer->c_str(), &end, 10);
+  if (*end != '\0' || number == 0 || number > rows.size()) return std::nullopt;
+  return number - 1;
 }
 
 ProgressLine::ProgressLine() : enabled_(isatty(STDERR_FILENO) == 1) {}

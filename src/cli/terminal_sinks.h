@@ -1,22 +1,43 @@
 #pragma once
 
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/shell/operator.h"
 #include "core/shell/task_status.h"
 
 namespace atalaya {
 
+// Answers given beforehand on the command line, for scripts that cannot be asked.
+struct CliAnswers {
+  std::optional<bool> ok_cancel;            // OK (true) or Cancel to every OK/Cancel question
+  std::optional<FailureChoice> on_failure;  // to every Abort/Retry/Ignore question
+};
+
 // The user at a shell: every message goes to standard error, so standard output carries only
-// what the command produces.
+// what the command produces. A question takes the answer given on the command line; otherwise
+// it is asked on the terminal; with no terminal to ask on (a script, a pipe) it is refused:
+// Cancel, Abort, no section, so nothing is done that nobody agreed to.
 class CliOperator : public Operator {
  public:
+  explicit CliOperator(CliAnswers answers = {}, std::FILE* input = stdin)
+      : answers_(answers), input_(input) {}
+
   void ShowInformation(std::string_view text) override;
   void ShowError(std::string_view text) override;
+  bool AskOkCancel(std::string_view text, bool warning) override;
+  FailureChoice AskAbortRetryIgnore(std::string_view text) override;
+  std::optional<size_t> ChooseSection(const std::vector<SectionRow>& rows) override;
   bool reported_error() const { return reported_error_; }
 
  private:
+  // The line typed at the terminal after `prompt`, or nothing without a terminal.
+  std::optional<std::string> AskTerminal(const std::string& prompt);
+
+  CliAnswers answers_;
+  std::FILE* input_;
   bool reported_error_ = false;
 };
 

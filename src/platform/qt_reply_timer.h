@@ -1,11 +1,9 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QTimer>
 #include <functional>
 
 #include "core/service/serial_channel.h"
-#include "core/shell/clock.h"
 
 namespace atalaya {
 
@@ -27,16 +25,6 @@ class QtReplyTimer : public ReplyTimer {
 
  private:
   QTimer timer_;
-};
-
-// Milliseconds from a monotonic clock, immune to changes of the wall clock.
-class SteadyClock : public Clock {
- public:
-  SteadyClock() { timer_.start(); }
-  uint32_t TickMs() override { return static_cast<uint32_t>(timer_.elapsed()); }
-
- private:
-  QElapsedTimer timer_;
 };
 
 }  // namespace atalaya

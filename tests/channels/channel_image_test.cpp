@@ -38,7 +38,7 @@ TEST(ChannelImageTest, LoadsBackAsTheListItWasMadeFrom) {
     settings.channel_row_count = c.channel_rows;
     settings.transponder_row_count = c.transponder_rows;
     TextTable texts;
-    ChoosingUser user;
+    RecordingUser user;
     ChannelList list(settings, texts, user, '.');
     ASSERT_EQ(list.LoadFlashList(image, false), LoadResult::kLoaded);
     EXPECT_TRUE(user.asked.empty());  // one copy of each table

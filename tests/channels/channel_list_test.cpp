@@ -56,7 +56,7 @@ class ChannelListTest : public ::testing::Test {
 
   Settings settings_ = ListSettings();
   TextTable texts_;
-  ChoosingUser user_;
+  RecordingUser user_;
   ChannelList list_{settings_, texts_, user_, ','};
 };
 
@@ -68,7 +68,7 @@ TEST_F(ChannelListTest, ChooserListsOneRowPerSectionAndLoadsTheChosenCopy) {
   image.PutChannel(0x60000, 0, {"Seis"});
   image.Put(0x30000 + 68 + 30 * 2 + 32, "TCS");  // a second head inside section 3's table…
   image.Put(0x30000 + 68 + 30 * 2 + 48, "TCS");  // …which the chooser never lists
-  user_.answer = 1;
+  user_.section_answer = 1;
 
   ASSERT_EQ(list_.LoadFlashList(image.bytes, false), LoadResult::kLoaded);
 
@@ -100,7 +100,7 @@ TEST_F(ChannelListTest, SecondTableInsideASectionIsNeverListed) {
   AddList(image, 0x20000, 0x10020, 2, 3, "Primera");
   image.AddTable(0x10060, "TCS", 30, 0);
   image.AddTable(0x30000, "TCS", 30, 0);
-  user_.answer = 0;
+  user_.section_answer = 0;
   ASSERT_EQ(list_.LoadFlashList(image.bytes, false), LoadResult::kLoaded);
   ASSERT_EQ(user_.asked.size(), 1u);  // one transponder table: no question about it
   ASSERT_EQ(user_.asked[0].size(), 2u);
@@ -210,7 +210,7 @@ TEST_F(ChannelListTest, MovingTheChannelTableCopiesItsHeadAndWipesTheOldCopy) {
   EXPECT_EQ(list_.tpt_position(), (TablePosition{0x20000, 0}));
 
   // Loaded again, the moved list reads the same.
-  ChoosingUser other_user;
+  RecordingUser other_user;
   Settings other_settings = ListSettings();
   ChannelList reloaded(other_settings, texts_, other_user, ',');
   ASSERT_EQ(reloaded.LoadFlashList(image.bytes, false), LoadResult::kLoaded);
@@ -228,7 +228,7 @@ TEST_F(ChannelListTest, BuildingWipesEveryOtherCopyOfBothTables) {
   image.AddTable(0x40020, "TPT", 12, 99);
   image.AddTable(0x30800, "TCS", 30, 0);  // behind the active table in its own section
   const std::string original = image.bytes;
-  user_.answer = 1;  // TCS: 010000, 030020, 060000; TPT: 020000, 040020
+  user_.section_answer = 1;  // TCS: 010000, 030020, 060000; TPT: 020000, 040020
   ASSERT_EQ(list_.LoadFlashList(image.bytes, false), LoadResult::kLoaded);
   ASSERT_EQ(list_.tcs_position(), (TablePosition{0x30000, 0x20}));
   ASSERT_EQ(list_.tpt_position(), (TablePosition{0x40000, 0x20}));
@@ -261,7 +261,7 @@ TEST_F(ChannelListTest, UnchangedListIsSavedByteForByte) {
   for (const char separator : {',', '.'}) {
     for (const std::string* original : {&std::as_const(quirky.bytes), &simulated}) {
       Settings settings = ListSettings();
-      ChoosingUser user;
+      RecordingUser user;
       ChannelList list(settings, texts_, user, separator);
       ASSERT_EQ(list.LoadFlashList(*original, false), LoadResult::kLoaded);
       std::string image = *original;
@@ -397,7 +397,7 @@ TEST_F(ChannelListTest, ImagesThatEndTooSoonAreReadAndWrittenWithinTheirBytes) {
     for (const size_t cut : cuts) {
       const std::string original = source.bytes.substr(0, cut);
       Settings settings = ListSettings();
-      ChoosingUser user;
+      RecordingUser user;
       ChannelList list(settings, texts_, user, ',');
       const LoadResult result = list.LoadFlashList(original, false);
       ASSERT_EQ(result == LoadResult::kLoaded, cut >= source.second_table + 51) << cut;

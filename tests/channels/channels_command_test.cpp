@@ -90,7 +90,7 @@ TEST_F(ChannelsCommandTest, DumpPrintsTheTableAsTheTextExport) {
 
   // The same as the page's export of the list the program loads.
   Settings settings = settings_;
-  ChoosingUser user;
+  RecordingUser user;
   ChannelList list(settings, texts_, user, ',');
   ASSERT_EQ(list.LoadFlashList(sim::MakeFlashImage(made), false), LoadResult::kLoaded);
   EXPECT_EQ(run.out, TableText(list.channels()));

@@ -105,14 +105,4 @@ inline Settings ListSettings() {
   return settings;
 }
 
-// A user who answers the section chooser with a fixed row, or not at all.
-struct ChoosingUser : RecordingUser {
-  std::optional<size_t> ChooseSection(const std::vector<SectionRow>& rows) override {
-    asked.push_back(rows);
-    return answer;
-  }
-  std::optional<size_t> answer;
-  std::vector<std::vector<SectionRow>> asked;
-};
-
 }  // namespace atalaya

@@ -10,6 +10,7 @@
 #include "core/service/eeprom_transfer.h"
 #include "core/service/service_link.h"
 #include "sim/service_mode_decoder.h"
+#include "sim/stepping_clock.h"
 #include "support/recording_sinks.h"
 
 namespace atalaya {
@@ -24,12 +25,6 @@ struct FakeTimer : ReplyTimer {
   bool armed = false;
   int interval = 0;
   int arms = 0;
-};
-
-// Time moves on by 50 ms every time somebody looks, about a row's time on a 9600-baud line.
-struct SteppingClock : Clock {
-  uint32_t TickMs() override { return now += 50; }
-  uint32_t now = 1000;
 };
 
 // The serial line to an in-memory virtual decoder. What the decoder answers waits in `pending`
@@ -100,7 +95,7 @@ struct LinkFixture {
   sim::ServiceModeDecoder decoder;
   DecoderChannel channel;
   FakeTimer timer;
-  SteppingClock clock;
+  sim::SteppingClock clock;
   RecordingLog eeprom_log, firmware_log, terminal;
   RecordingStatus eeprom_status, firmware_status;
   RecordingPages pages;

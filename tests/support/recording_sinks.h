@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,14 +50,45 @@ struct RecordingPages : PageLock {
   bool locked = false;
 };
 
-// What the program told the user instead of showing message boxes.
+// What the program told the user instead of showing message boxes, and a script of answers to
+// its questions: each question takes the next answer of its kind, and Cancel, Abort or no
+// section once the script has run out.
 struct RecordingUser : Operator {
   void ShowInformation(std::string_view text) override { information.emplace_back(text); }
   void ShowError(std::string_view text) override { errors.emplace_back(text); }
   void ShowNotice(std::string_view text) override { notices.emplace_back(text); }
+  bool AskOkCancel(std::string_view text, bool warning) override {
+    questions.emplace_back(text);
+    warnings.push_back(warning);
+    return Next(ok_answers, false);
+  }
+  FailureChoice AskAbortRetryIgnore(std::string_view text) override {
+    questions.emplace_back(text);
+    return Next(failure_answers, FailureChoice::kAbort);
+  }
+  std::optional<size_t> ChooseSection(const std::vector<SectionRow>& rows) override {
+    asked.push_back(rows);
+    return section_answer;
+  }
+
   std::vector<std::string> information;
   std::vector<std::string> errors;
   std::vector<std::string> notices;
+  std::vector<std::string> questions;  // OK/Cancel and Abort/Retry/Ignore, in order
+  std::vector<bool> warnings;          // of the OK/Cancel questions
+  std::vector<std::vector<SectionRow>> asked;
+  std::deque<bool> ok_answers;
+  std::deque<FailureChoice> failure_answers;
+  std::optional<size_t> section_answer;
+
+ private:
+  template <typename Answer>
+  static Answer Next(std::deque<Answer>& script, Answer otherwise) {
+    if (script.empty()) return otherwise;
+    const Answer answer = script.front();
+    script.pop_front();
+    return answer;
+  }
 };
 
 }  // namespace atalaya

@@ -40,6 +40,7 @@ constexpr std::array<ExtraDefault, kExtraTextCount> kExtraDefaults = {{
     {"CaptureShort", "La captura tiene"},
     {"CaptureShortNeeds", "bytes y una imagen de este tamaño necesita"},
     {"CaptureShortEnd", "bytes; lo que falta se toma como ceros."},
+    {"ChooseSection", "La imagen tiene varias copias de la tabla. Elija la que se carga :"},
     {"RowsDiffered", "Filas distintas :"},
 }};
 

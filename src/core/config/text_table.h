@@ -48,9 +48,10 @@ enum class ExtraText {
   kCaptureShort,
   kCaptureShortNeeds,
   kCaptureShortEnd,
+  kChooseSection,
   kRowsDiffered,
 };
-inline constexpr int kExtraTextCount = 27;
+inline constexpr int kExtraTextCount = 28;
 
 bool IsTextKey(int key);
 

@@ -4,11 +4,16 @@
 
 namespace atalaya {
 
-// The millisecond tick counter tasks measure their speed with. It wraps like a 32-bit counter.
+// Time as the tasks see it: the millisecond tick counter they measure speed and time-outs with,
+// and the counted loop the parallel-port timings are given in.
 class Clock {
  public:
   virtual ~Clock() = default;
+  // Milliseconds from an arbitrary start; wraps like a 32-bit counter.
   virtual uint32_t TickMs() = 0;
+  // n + 1 passes of a loop that really runs (the settings' delays in "ciclos" count them), so
+  // a delay of 0 is still one pass.
+  virtual void CycleDelay(uint32_t n) = 0;
 };
 
 }  // namespace atalaya

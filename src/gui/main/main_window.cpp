@@ -26,9 +26,11 @@
 namespace atalaya {
 namespace {
 
-Operator& ChooseUser(Operator* given, std::unique_ptr<Operator>& own, QWidget* window) {
+// `texts` is only stored by the message boxes, so it may still be unbuilt here.
+Operator& ChooseUser(Operator* given, std::unique_ptr<Operator>& own, const TextTable& texts,
+                    QWidget* window) {
   if (given) return *given;
-  own = std::make_unique<MessageBoxOperator>(window);
+  own = std::make_unique<MessageBoxOperator>(texts, window);
   return *own;
 }
 
@@ -38,7 +40,7 @@ int ScreenInt(int64_t value) { return static_cast<int>(std::clamp<int64_t>(value
 }  // namespace
 
 MainWindow::MainWindow(MainWindowOptions options, Operator* user)
-    : user_(ChooseUser(user, own_user_, this)),
+    : user_(ChooseUser(user, own_user_, texts_, this)),
       store_(std::move(options.data_folder)),
       dialogs_(settings_.open_dialog_dir, settings_.save_dialog_dir),
       context_{texts_, bindings_, dialogs_, user_} {

@@ -21,6 +21,7 @@
 #include "gui/shell/text_bindings.h"
 #include "gui/shell/toolkit_language.h"
 #include "platform/qt_reply_timer.h"
+#include "platform/steady_clock.h"
 #include "platform/qt_serial_port.h"
 #include "platform/settings_store.h"
 

@@ -1,7 +1,9 @@
 #include "gui/shell/message_box_operator.h"
 
 #include <QApplication>
+#include <QInputDialog>
 #include <QMessageBox>
+#include <QStringList>
 
 #include "gui/shell/text_bindings.h"
 
@@ -32,6 +34,43 @@ void MessageBoxOperator::ShowNotice(std::string_view text) {
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->setAttribute(Qt::WA_ShowWithoutActivating);
   box->show();
+}
+
+bool MessageBoxOperator::AskOkCancel(std::string_view text, bool warning) {
+  if (warning) QApplication::beep();
+  const QMessageBox::Icon icon = warning ? QMessageBox::Warning : QMessageBox::Question;
+  QMessageBox box(icon, QStringLiteral("Atalaya"), BoxText(text),
+                  QMessageBox::Ok | QMessageBox::Cancel, parent_);
+  box.setDefaultButton(QMessageBox::Cancel);
+  return box.exec() == QMessageBox::Ok;
+}
+
+FailureChoice MessageBoxOperator::AskAbortRetryIgnore(std::string_view text) {
+  QMessageBox box(QMessageBox::Critical, QStringLiteral("Atalaya"), BoxText(text),
+                  QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore, parent_);
+  box.setDefaultButton(QMessageBox::Retry);
+  switch (box.exec()) {
+    case QMessageBox::Retry:
+      return FailureChoice::kRetry;
+    case QMessageBox::Ignore:
+      return FailureChoice::kIgnore;
+    default:
+      return FailureChoice::kAbort;  // Abort, or the box closed without an answer
+  }
+}
+
+std::optional<size_t> MessageBoxOperator::ChooseSection(const std::vector<SectionRow>& rows) {
+  if (rows.empty()) return std::nullopt;
+  QStringList items;
+  for (const SectionRow& row : rows) items << ToQt(row.marker + "  " + row.position);
+  bool chosen = false;
+  const QString item =
+      QInputDialog::getItem(parent_, QStringLiteral("Atalaya"),
+                            ToQt(texts_.Text(ExtraText::kChooseSection)), items, 0, false, &chosen);
+  if (!chosen) return std::nullopt;
+  const qsizetype index = items.indexOf(item);
+  if (index < 0) return std::nullopt;
+  return static_cast<size_t>(index);
 }
 
 }  // namespace atalaya

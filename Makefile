@@ -2,8 +2,9 @@
 # Both install missing Debian packages, configure and build first.
 #
 # `make test` runs the normal suite, then the Qt-free suites again built with AddressSanitizer
-# and UndefinedBehaviorSanitizer (`make test-asan`, build-asan/), then a short run of every fuzz
-# target (`make fuzz-short`, build-fuzz/). Any failure, sanitizer report or fuzzer crash fails
+# and UndefinedBehaviorSanitizer (`make test-asan`, build-asan/), the core's tests under
+# ThreadSanitizer (`make test-tsan`, build-tsan/), then a short run of every fuzz target
+# (`make fuzz-short`, build-fuzz/). Any failure, sanitizer report or fuzzer crash fails
 # it. `make fuzz-long` runs a million inputs through each fuzz target.
 
 BUILD_DIR ?= build
@@ -11,6 +12,7 @@ BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 ASAN_DIR ?= build-asan
 FUZZ_DIR ?= build-fuzz
+TSAN_DIR ?= build-tsan
 # Seconds each fuzz target runs within `make test`; `make fuzz-long` runs a number of inputs.
 FUZZ_SECONDS ?= 20
 FUZZ_RUNS ?= 1000000
@@ -23,8 +25,8 @@ export UBSAN_OPTIONS ?= print_stacktrace=1:halt_on_error=1
 # benchmarks need Qt and are not built there.
 ASAN_TARGETS = atalaya_core_tests atalaya_service_tests atalaya_channels_tests atalaya_sim_tests
 
-.PHONY: all deps configure build run test test-asan fuzz-build fuzz-short fuzz-long fuzz-seeds \
-        clean
+.PHONY: all deps configure build run test test-asan test-tsan fuzz-build fuzz-short fuzz-long \
+        fuzz-seeds clean
 
 all: build
 
@@ -45,6 +47,7 @@ run: build
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory test-asan
+	$(MAKE) --no-print-directory test-tsan
 	$(MAKE) --no-print-directory fuzz-short
 
 $(ASAN_DIR)/build.ninja: CMakeLists.txt | deps
@@ -54,6 +57,15 @@ $(ASAN_DIR)/build.ninja: CMakeLists.txt | deps
 test-asan: deps $(ASAN_DIR)/build.ninja
 	cmake --build $(ASAN_DIR) -j $(JOBS) --target $(ASAN_TARGETS)
 	ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS)
+
+# The core's tests, the worker-thread bridge of long tasks among them, under ThreadSanitizer.
+$(TSAN_DIR)/build.ninja: CMakeLists.txt | deps
+	CC=clang CXX=clang++ cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
+	  -DATALAYA_TSAN=ON
+
+test-tsan: deps $(TSAN_DIR)/build.ninja
+	cmake --build $(TSAN_DIR) -j $(JOBS) --target atalaya_core_tests
+	TSAN_OPTIONS=halt_on_error=1 $(TSAN_DIR)/atalaya_core_tests
 
 $(FUZZ_DIR)/build.ninja: CMakeLists.txt | deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
@@ -74,4 +86,4 @@ fuzz-seeds: deps $(FUZZ_DIR)/build.ninja
 	$(FUZZ_DIR)/atalaya-fuzz-seeds .
 
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(TSAN_DIR) $(FUZZ_DIR)

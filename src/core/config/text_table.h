@@ -49,9 +49,10 @@ enum class ExtraText {
   kCaptureShortNeeds,
   kCaptureShortEnd,
   kChooseSection,
+  kTaskFailed,
   kRowsDiffered,
 };
-inline constexpr int kExtraTextCount = 28;
+inline constexpr int kExtraTextCount = 29;
 
 bool IsTextKey(int key);
 

@@ -14,6 +14,7 @@
 #include "core/eeprom/eeprom_image.h"
 #include "core/service/eeprom_transfer.h"
 #include "core/service/service_link.h"
+#include "core/service/service_session.h"
 #include "platform/qt_reply_timer.h"
 #include "support/recording_sinks.h"
 #include "platform/steady_clock.h"
@@ -41,11 +42,11 @@ void RunTransfer(benchmark::State& state, TransferKind kind) {
   QtReplyTimer timer;
   QtSerialPort port(texts);
   EepromImage image;
-  ServiceLink link(port, timer, ServiceSinks{log, log, log, status, status, pages, user, texts});
-  EepromTransfer transfer(link, image, EepromTransferSinks{status, log, log, pages, user, texts, clock});
-  link.SetEngine(ServiceLink::Slot::kEeprom, &transfer);
-  port.on_received = [&](std::string_view bytes) { link.OnRxChar(bytes); };
-  timer.on_timeout = [&] { link.OnReplyTimeout(); };
+  ServiceSession session(port, timer, image,
+                         ServiceSessionSinks{log, status, log, pages, user, texts, clock});
+  ServiceLink& link = session.link();
+  EepromTransfer& transfer = session.eeprom();
+  FeedLink(port, timer, link);
   Settings serial;
   serial.serial_ports = {g_device.toStdString()};
   port.ApplySettings(serial);

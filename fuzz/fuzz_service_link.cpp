@@ -22,6 +22,7 @@
 #include "core/service/eeprom_transfer.h"
 #include "core/service/serial_channel.h"
 #include "core/service/service_link.h"
+#include "core/service/service_session.h"
 #include "core/service/service_task.h"
 #include "core/service/terminal.h"
 #include "sim/stepping_clock.h"
@@ -61,13 +62,10 @@ struct Timer : ReplyTimer {
 
 struct Rig {
   Rig()
-      : link(port, timer,
-             ServiceSinks{eeprom_log, firmware_log, terminal, eeprom_status, firmware_status,
-                          pages, user, texts}),
-        transfer(link, image,
-                 EepromTransferSinks{eeprom_status, eeprom_log, terminal, pages, user, texts,
-                                     clock}) {
-    link.SetEngine(ServiceLink::Slot::kEeprom, &transfer);
+      : session(port, timer, image,
+                ServiceSessionSinks{eeprom_log, eeprom_status, terminal, pages, user, texts, clock}),
+        link(session.link()),
+        transfer(session.eeprom()) {
     transfer.on_finished = [this](TransferOutcome) { ++finished; };
     // Only a read writes into the image, and only into the row it is on.
     image.SetChangeListener([this](int first_row, int last_row) {
@@ -95,14 +93,15 @@ struct Rig {
   Timer timer;
   // Wraps during a long run, as the tick counter does.
   sim::SteppingClock clock{0xFFFFF000};
-  CountingLog eeprom_log, firmware_log, terminal;
-  KeptStatus eeprom_status, firmware_status;
+  CountingLog eeprom_log, terminal;
+  KeptStatus eeprom_status;
   KeptPages pages;
   ScriptedUser user;
   const TextTable texts;
   EepromImage image;
-  ServiceLink link;
-  EepromTransfer transfer;
+  ServiceSession session;
+  ServiceLink& link;
+  EepromTransfer& transfer;
   int started = 0;
   int finished = 0;
   bool reading = false;

@@ -28,6 +28,7 @@
 #include "core/image/frame_image.h"
 #include "core/service/eeprom_transfer.h"
 #include "core/service/service_link.h"
+#include "core/service/service_session.h"
 #include "core/service/terminal.h"
 #include "sim/channel_image.h"
 #include "sim/service_mode_decoder.h"
@@ -218,9 +219,10 @@ void FrameSeeds() {
 struct RecordedLine : SerialChannel, ReplyTimer, Clock, LogPane, TaskStatus, PageLock, Operator {
   explicit RecordedLine(sim::FaultPlan plan)
       : decoder(plan),
-        link(*this, *this, ServiceSinks{*this, *this, *this, *this, *this, *this, *this, texts}),
-        transfer(link, image, EepromTransferSinks{*this, *this, *this, *this, *this, texts, *this}) {
-    link.SetEngine(ServiceLink::Slot::kEeprom, &transfer);
+        session(*this, *this, image,
+                ServiceSessionSinks{*this, *this, *this, *this, *this, texts, *this}),
+        link(session.link()),
+        transfer(session.eeprom()) {
     for (size_t a = 0; a < decoder.eeprom().size(); ++a) {
       decoder.eeprom()[a] = static_cast<uint8_t>(a * 13 + 5);
     }
@@ -282,8 +284,9 @@ struct RecordedLine : SerialChannel, ReplyTimer, Clock, LogPane, TaskStatus, Pag
   sim::ServiceModeDecoder decoder;
   TextTable texts;
   EepromImage image;
-  ServiceLink link;
-  EepromTransfer transfer;
+  ServiceSession session;
+  ServiceLink& link;
+  EepromTransfer& transfer;
   std::deque<std::string> pending;
   std::string events;
   bool armed = false;

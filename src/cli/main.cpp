@@ -16,6 +16,7 @@
 #include "core/service/checksum.h"
 #include "core/service/eeprom_transfer.h"
 #include "core/service/service_link.h"
+#include "core/service/service_session.h"
 #include "core/service/terminal.h"
 #include "core/shell/file_limits.h"
 #include "platform/file_io.h"
@@ -166,13 +167,12 @@ class CliSession {
       : request_(request),
         texts_(texts),
         port_(texts),
-        link_(port_, timer_,
-              ServiceSinks{log_, log_, capture_, status_, status_, pages_, user_, texts_}),
-        transfer_(link_, image_,
-                  EepromTransferSinks{status_, log_, log_, pages_, user_, texts_, clock_}) {
-    link_.SetEngine(ServiceLink::Slot::kEeprom, &transfer_);
+        session_(port_, timer_, image_,
+                 ServiceSessionSinks{log_, status_, capture_, pages_, user_, texts_, clock_}),
+        link_(session_.link()),
+        transfer_(session_.eeprom()) {
     link_.set_reply_interval_ms(request.timeout_ms);
-    port_.on_received = [this](std::string_view bytes) { link_.OnRxChar(bytes); };
+    FeedLink(port_, timer_, link_);
     port_.on_lost = [this](const std::string& message) { user_.ShowError(message); };
     timer_.on_timeout = [this] {
       capture_.timed_out = true;
@@ -269,8 +269,9 @@ class CliSession {
   QtReplyTimer timer_;
   QtSerialPort port_;
   EepromImage image_;
-  ServiceLink link_;
-  EepromTransfer transfer_;
+  ServiceSession session_;
+  ServiceLink& link_;
+  EepromTransfer& transfer_;
   int differing_rows_ = 0;
 };
 

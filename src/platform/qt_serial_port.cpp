@@ -141,4 +141,9 @@ std::optional<std::string> QtSerialPort::Write(std::string_view bytes) {
   return std::nullopt;
 }
 
+void FeedLink(QtSerialPort& port, QtReplyTimer& timer, ServiceLink& link) {
+  port.on_received = [&link](std::string_view bytes) { link.OnRxChar(bytes); };
+  timer.on_timeout = [&link] { link.OnReplyTimeout(); };
+}
+
 }  // namespace atalaya

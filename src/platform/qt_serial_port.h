@@ -9,6 +9,8 @@
 #include "core/config/settings.h"
 #include "core/config/text_table.h"
 #include "core/service/serial_channel.h"
+#include "core/service/service_link.h"
+#include "platform/qt_reply_timer.h"
 
 namespace atalaya {
 
@@ -54,5 +56,8 @@ class QtSerialPort : public QObject, public SerialChannel {
   QSerialPort::FlowControl flow_ = QSerialPort::SoftwareControl;
   qint32 baud_ = 9600;
 };
+
+// Hands what the port receives and the timer's expiry to the link.
+void FeedLink(QtSerialPort& port, QtReplyTimer& timer, ServiceLink& link);
 
 }  // namespace atalaya

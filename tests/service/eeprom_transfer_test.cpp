@@ -114,6 +114,7 @@ TEST(EepromTransferTest, VerifyReportsEachRow) {
     FillDecoder(f.decoder);
     f.image.LoadBytes(f.decoder.eeprom().data(), 0, 2048);
     if (c.changed_row >= 0) f.image.SetCell(c.changed_row + 1, 3, "00");
+    const std::array<uint8_t, 2048> before = f.ImageBytes();
     f.decoder.set_fault_plan(sim::FaultPlan{.lowercase = c.lowercase});
     std::vector<int> differing_rows;
     f.transfer.on_row_verified = [&](int row, bool equal) {
@@ -143,7 +144,7 @@ TEST(EepromTransferTest, VerifyReportsEachRow) {
     EXPECT_EQ(f.user.information,
               std::vector<std::string>{
                   "¡ Verificación completada !\n\rLos resultados se encuentran en el log."});
-    EXPECT_EQ(f.image.RowText(1).size(), 32u);  // verifying never changes the image
+    EXPECT_EQ(f.ImageBytes(), before) << c.name;  // verifying never changes the image
   }
 }
 

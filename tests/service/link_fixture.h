@@ -9,6 +9,7 @@
 #include "core/eeprom/eeprom_image.h"
 #include "core/service/eeprom_transfer.h"
 #include "core/service/service_link.h"
+#include "core/service/service_session.h"
 #include "sim/service_mode_decoder.h"
 #include "sim/stepping_clock.h"
 #include "support/recording_sinks.h"
@@ -45,13 +46,10 @@ struct DecoderChannel : SerialChannel {
 struct LinkFixture {
   LinkFixture()
       : channel(decoder),
-        link(channel, timer,
-             ServiceSinks{eeprom_log, firmware_log, terminal, eeprom_status, firmware_status, pages,
-                          user, texts}),
-        transfer(link, image,
-                 EepromTransferSinks{eeprom_status, eeprom_log, terminal, pages, user, texts,
-                                     clock}) {
-    link.SetEngine(ServiceLink::Slot::kEeprom, &transfer);
+        session(channel, timer, image,
+                ServiceSessionSinks{eeprom_log, eeprom_status, terminal, pages, user, texts, clock}),
+        link(session.link()),
+        transfer(session.eeprom()) {
     transfer.on_finished = [this](TransferOutcome outcome) { outcomes.push_back(outcome); };
     transfer.on_interpret = [this] { ++interpretations; };
   }
@@ -96,14 +94,15 @@ struct LinkFixture {
   DecoderChannel channel;
   FakeTimer timer;
   sim::SteppingClock clock;
-  RecordingLog eeprom_log, firmware_log, terminal;
-  RecordingStatus eeprom_status, firmware_status;
+  RecordingLog eeprom_log, terminal;
+  RecordingStatus eeprom_status;
   RecordingPages pages;
   RecordingUser user;
   TextTable texts;
   EepromImage image;
-  ServiceLink link;
-  EepromTransfer transfer;
+  ServiceSession session;
+  ServiceLink& link;
+  EepromTransfer& transfer;
   std::vector<TransferOutcome> outcomes;
   int interpretations = 0;
 };

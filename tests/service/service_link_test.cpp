@@ -29,15 +29,19 @@ TEST(ChecksumTest, ComplementsTheExclusiveOrOfEverythingAfterThePercentSign) {
   EXPECT_EQ(AddDataSum("x", bytes, 2), "x01FE");
 }
 
-// Records the lines routed to the EEPROM engine.
+// An engine that records what the link hands it.
 struct LineRecorder : ReplyEngine {
+  void OnCommandSent(std::string_view shown) override { sent.emplace_back(shown); }
   void OnReplyLine(std::string_view line) override { lines.emplace_back(line); }
+  void OnTimeout() override { ++timeouts; }
+  std::vector<std::string> sent;
   std::vector<std::string> lines;
+  int timeouts = 0;
 };
 
-// A link whose EEPROM engine only records what reaches it.
+// A link whose engine for a full EEPROM read only records what reaches it.
 struct AssemblyRig {
-  AssemblyRig() { f.link.SetEngine(ServiceLink::Slot::kEeprom, &engine); }
+  AssemblyRig() { f.link.Register(ServiceTask::kEepromReadAll, &engine); }
 
   // Sends a command for an EEPROM task, then delivers `chunks`; after each line the engine is
   // waiting for, it sends the next command, as an engine does.
@@ -125,73 +129,59 @@ TEST(LineAssemblyTest, LinesNobodyAskedForGoToTheTerminal) {
   EXPECT_EQ(f.terminal.lines, std::vector<std::string>{"ESTADO OK"});
 }
 
-TEST(ServiceLinkTest, SendCommandLogsWhereTheTaskBelongs) {
-  struct Case {
-    ServiceTask task;
-    bool eeprom_log;
-    bool firmware_log;
-  };
-  const Case cases[] = {
-      {ServiceTask::kEepromVerifyRow, true, false}, {ServiceTask::kEepromWriteLow, true, false},
-      {ServiceTask::kFirmwareUpload, false, true},  {ServiceTask::kLptCheck, false, true},
-      {ServiceTask::kTerminalLine, false, false},   {ServiceTask::kIdle, false, false},
-  };
-  for (const Case& c : cases) {
-    LinkFixture f;
-    f.link.set_current_task(c.task);
-    f.link.set_row_counter(0x2A);
-    f.link.SendCommand("%EE?2A010C3");
-    EXPECT_EQ(f.eeprom_log.lines.size(), c.eeprom_log ? 1u : 0u);
-    EXPECT_EQ(f.firmware_log.lines.size(), c.firmware_log ? 1u : 0u);
-    EXPECT_EQ(f.terminal.lines, std::vector<std::string>{"%EE?2A010C3"});
-    EXPECT_EQ(f.eeprom_status.values[1], c.eeprom_log ? "2A0" : "");
-    EXPECT_EQ(f.channel.written, std::vector<std::string>{"%EE?2A010C3"});
-    EXPECT_TRUE(f.timer.armed);
-    EXPECT_EQ(f.timer.interval, ServiceLink::kReplyIntervalMs);
-  }
-}
-
-TEST(ServiceLinkTest, TheTimeOutReportsByTask) {
+// Each task's commands and silences go to the engine registered for it; the terminal pane
+// shows every command. Tasks without an engine of their own have their silence reported on the
+// "Eeprom" page, as the service mode always has.
+TEST(ServiceLinkTest, CommandsAndSilencesGoToTheTasksEngine) {
   const std::string no_reply = "¡ No hay respuesta del decodificador en ese puerto serie !";
   const std::string check_port =
       "Comprueba que está en Modo de Servicio y que el puerto es el adecuado.";
   struct Case {
     ServiceTask task;
-    std::string eeprom_log;
-    std::string firmware_log;
-    std::string terminal;
+    bool own_engine;       // a recording engine registered for the task
+    bool eeprom_logs_it;   // the command in the EEPROM log, its row in the status
+    std::string eeprom_log_after;  // last EEPROM log line after the time-out
+    std::string terminal_after;
     std::vector<std::string> errors;
   };
+  const std::vector<std::string> box = {no_reply + "\r\n" + check_port};
   const Case cases[] = {
-      {ServiceTask::kEepromReadAll, no_reply, "", "", {no_reply + "\r\n" + check_port}},
-      {ServiceTask::kIdle, no_reply, "", "", {no_reply + "\r\n" + check_port}},
-      {ServiceTask::kLptCheck, "", no_reply, "", {no_reply + "\r\n" + check_port}},
-      {ServiceTask::kFirmwareUpload, "", no_reply, "", {no_reply + "\r\n" + check_port}},
-      {ServiceTask::kTerminalLine, "", "", no_reply, {}},
+      {ServiceTask::kEepromVerifyRow, false, true, no_reply, "%EE?2A010C3", box},
+      {ServiceTask::kEepromWriteLow, false, true, no_reply, "%EE?2A010C3", box},
+      {ServiceTask::kIdle, false, false, no_reply, "%EE?2A010C3", box},
+      {ServiceTask::kLptCheck, false, false, no_reply, "%EE?2A010C3", box},
+      {ServiceTask::kFirmwareUpload, true, false, "", "%EE?2A010C3", {}},
+      {ServiceTask::kTerminalLine, false, false, "", no_reply, {}},
   };
   for (const Case& c : cases) {
     LinkFixture f;
+    LineRecorder engine;
+    if (c.own_engine) f.link.Register(c.task, &engine);
     f.link.set_current_task(c.task);
-    f.link.set_row_counter(9);
+    f.link.set_row_counter(0x2A);
     f.eeprom_status.ShowTask("Recibe");
     f.pages.LockPages();
-    f.link.SendCommand("%X");
+    f.link.SendCommand("%EE?2A010C3");
+    EXPECT_EQ(f.eeprom_log.lines.size(), c.eeprom_logs_it ? 1u : 0u);
+    EXPECT_EQ(f.eeprom_status.values[1], c.eeprom_logs_it ? "2A0" : "");
+    EXPECT_EQ(engine.sent, c.own_engine ? std::vector<std::string>{"%EE?2A010C3"}
+                                        : std::vector<std::string>{});
+    EXPECT_EQ(f.terminal.lines, std::vector<std::string>{"%EE?2A010C3"});
+    EXPECT_EQ(f.channel.written, std::vector<std::string>{"%EE?2A010C3"});
+    EXPECT_TRUE(f.timer.armed);
+    EXPECT_EQ(f.timer.interval, ServiceLink::kReplyIntervalMs);
+
     f.eeprom_log.lines.clear();
-    f.firmware_log.lines.clear();
-    f.terminal.lines.clear();
     f.link.OnReplyTimeout();
-    const auto last = [](const RecordingLog& log) {
-      return log.lines.empty() ? std::string() : log.lines.back();
-    };
-    EXPECT_EQ(last(f.eeprom_log), c.eeprom_log);
-    EXPECT_EQ(last(f.firmware_log), c.firmware_log);
-    EXPECT_EQ(last(f.terminal), c.terminal);
+    EXPECT_EQ(f.eeprom_log.lines.empty() ? "" : f.eeprom_log.lines.back(), c.eeprom_log_after);
+    EXPECT_EQ(f.terminal.lines.back(), c.terminal_after);
     EXPECT_EQ(f.user.errors, c.errors);
+    EXPECT_EQ(engine.timeouts, c.own_engine ? 1 : 0);
     EXPECT_FALSE(f.pages.locked);
     EXPECT_FALSE(f.timer.armed);
     EXPECT_EQ(f.link.current_task(), c.task);
-    const bool eeprom_task = c.task == ServiceTask::kEepromReadAll || c.task == ServiceTask::kIdle;
-    EXPECT_EQ(f.eeprom_status.values[0], eeprom_task ? "" : "Recibe");
+    EXPECT_EQ(f.eeprom_status.values[0], c.errors.empty() ? "Recibe" : "");
+    EXPECT_EQ(f.link.row_counter(), c.errors.empty() ? 0x2A : 0);
   }
 }
 

@@ -29,7 +29,20 @@ std::string_view Piece(std::string_view line, size_t start, size_t count) {
 }  // namespace
 
 EepromTransfer::EepromTransfer(ServiceLink& link, EepromImage& image, EepromTransferSinks sinks)
-    : link_(link), image_(image), sinks_(sinks) {}
+    : link_(link), image_(image), sinks_(sinks) {
+  for (int value = 0; value < 256; ++value) {
+    const auto task = static_cast<ServiceTask>(value);
+    if (IsEepromTask(task)) link_.Register(task, this);
+  }
+  // A time-out of a task nobody else answers for is reported on the "Eeprom" page, as the
+  // decoder's service mode has always done.
+  link_.RegisterFallback(this);
+}
+
+void EepromTransfer::OnCommandSent(std::string_view shown) {
+  sinks_.status.ShowAddress(RowAddressText(link_.row_counter()));
+  sinks_.eeprom_log.Append(shown);
+}
 
 EepromRowSpan RowsOfRange(TransferRange range, int selected_row) {
   switch (range) {
@@ -161,6 +174,11 @@ void EepromTransfer::Finish() {
 }
 
 void EepromTransfer::OnTimeout() {
+  const TextTable& t = sinks_.texts;
+  sinks_.status.Clear();
+  link_.set_row_counter(0);
+  sinks_.eeprom_log.Append(t.Text(43));
+  sinks_.user.ShowError(t.Text(43) + "\r\n" + t.Text(44));
   if (!running_) return;
   running_ = false;
   if (on_finished) on_finished(TransferOutcome::kTimedOut);

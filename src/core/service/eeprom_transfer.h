@@ -43,6 +43,8 @@ class EepromTransfer : public ReplyEngine {
  public:
   static constexpr int kMaxFailures = 10;
 
+  // Registers itself with `link` for the EEPROM tasks, and as the one that reports the
+  // time-out of a task no engine registered for.
   EepromTransfer(ServiceLink& link, EepromImage& image, EepromTransferSinks sinks);
 
   // Optional hooks of the window and the command-line tool.
@@ -56,7 +58,9 @@ class EepromTransfer : public ReplyEngine {
   // and verifying refuse to start (with the message) while a cell is not a valid byte.
   bool Start(TransferKind kind, TransferRange range, int selected_row);
 
+  void OnCommandSent(std::string_view shown) override;
   void OnReplyLine(std::string_view line) override;
+  // Reports the silence on the "Eeprom" page and in a box, and ends the task.
   void OnTimeout() override;
 
   bool running() const { return running_; }

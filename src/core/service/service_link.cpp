@@ -1,7 +1,6 @@
 #include "core/service/service_link.h"
 
 #include "core/config/cp1252.h"
-#include "core/eeprom/eeprom_image.h"
 
 namespace atalaya {
 
@@ -25,36 +24,17 @@ std::string DisplayLine(std::string_view line) {
 ServiceLink::ServiceLink(SerialChannel& channel, ReplyTimer& timer, ServiceSinks sinks)
     : channel_(channel), timer_(timer), sinks_(sinks) {}
 
-void ServiceLink::SetEngine(Slot slot, ReplyEngine* engine) {
-  switch (slot) {
-    case Slot::kEeprom:
-      eeprom_engine_ = engine;
-      break;
-    case Slot::kFirmware:
-      firmware_engine_ = engine;
-      break;
-    case Slot::kLptCheck:
-      lpt_engine_ = engine;
-      break;
-  }
+void ServiceLink::Register(ServiceTask task, ReplyEngine* engine) {
+  engines_[static_cast<uint8_t>(task)] = engine;
 }
 
 ReplyEngine* ServiceLink::EngineFor(ServiceTask task) const {
-  if (IsEepromTask(task)) return eeprom_engine_;
-  if (task == ServiceTask::kFirmwareUpload) return firmware_engine_;
-  if (task == ServiceTask::kLptCheck) return lpt_engine_;
-  return nullptr;
+  return engines_[static_cast<uint8_t>(task)];
 }
 
 void ServiceLink::SendCommand(std::string_view command) {
   const std::string shown = DisplayLine(command);
-  if (IsEepromTask(current_task_)) {
-    sinks_.eeprom_status.ShowAddress(RowAddressText(row_counter_));
-    sinks_.eeprom_log.Append(shown);
-  } else if (current_task_ == ServiceTask::kFirmwareUpload ||
-             current_task_ == ServiceTask::kLptCheck) {
-    sinks_.firmware_log.Append(shown);
-  }
+  if (ReplyEngine* engine = EngineFor(current_task_)) engine->OnCommandSent(shown);
   sinks_.terminal.Append(shown);
   timer_.Arm(reply_interval_ms_);
   awaiting_reply_ = true;
@@ -103,40 +83,15 @@ void ServiceLink::OnReplyTimeout() {
   awaiting_reply_ = false;
   // A half-received line would otherwise start the next task's first reply.
   receive_buffer_.clear();
-  const TextTable& t = sinks_.texts;
-  const std::string no_reply_box = t.Text(43) + "\r\n" + t.Text(44);
-  ReplyEngine* engine = EngineFor(current_task_);
-  switch (current_task_) {
-    case ServiceTask::kFirmwareUpload: {
-      sinks_.firmware_status.Clear();
-      row_counter_ = 0;
-      const int phase = engine ? engine->UploadPhase() : 0;
-      if (phase == 0) {
-        sinks_.firmware_log.Append(t.Text(43));
-        sinks_.user.ShowError(no_reply_box);
-      } else if (phase == 1 || phase == 2) {
-        const int key = phase == 1 ? 45 : 46;
-        sinks_.firmware_log.Append(t.Text(key));
-        sinks_.user.ShowError(t.Text(key));
-      }
-      break;
-    }
-    case ServiceTask::kLptCheck:
-      sinks_.firmware_log.Append(t.Text(43));
-      sinks_.user.ShowError(no_reply_box);
-      break;
-    case ServiceTask::kTerminalLine:
-      sinks_.terminal.Append(t.Text(43));
-      break;
-    default:
-      sinks_.eeprom_status.Clear();
-      row_counter_ = 0;
-      sinks_.eeprom_log.Append(t.Text(43));
-      sinks_.user.ShowError(no_reply_box);
-      break;
+  if (current_task_ == ServiceTask::kTerminalLine) {
+    // A typed command's silence is only a line in the terminal; nothing was locked for it.
+    sinks_.terminal.Append(sinks_.texts.Text(43));
+  } else if (ReplyEngine* engine = EngineFor(current_task_)) {
+    engine->OnTimeout();
+  } else if (fallback_engine_ != nullptr) {
+    fallback_engine_->OnTimeout();
   }
   sinks_.pages.UnlockPages();
-  if (engine) engine->OnTimeout();
 }
 
 }  // namespace atalaya

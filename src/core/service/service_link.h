@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -12,24 +13,23 @@
 
 namespace atalaya {
 
-// A task's handler of the reply lines the link routes to it.
+// The engine of a kind of serial task (the EEPROM transfer, the firmware upload): it registers
+// with the link for its tasks and takes what concerns them.
 class ReplyEngine {
  public:
   virtual ~ReplyEngine() = default;
+  // A command of one of its tasks went out, as `shown`: logged where the task reports.
+  virtual void OnCommandSent(std::string_view /*shown*/) {}
   virtual void OnReplyLine(std::string_view line) = 0;
-  // The link has already reported the time-out; the engine only learns that its task ended.
-  virtual void OnTimeout() {}
-  // Progress of a firmware upload, which decides the time-out message.
-  virtual int UploadPhase() const { return 0; }
+  // Nothing came back in time: the engine says so where its task reports and ends the task.
+  // The link then unlocks the pages.
+  virtual void OnTimeout() = 0;
 };
 
-// Where the link reports: the panes and status groups of the pages that run serial tasks.
+// Where the link itself reports: the terminal pane, which shows all serial traffic, the page
+// lock, and the user for a port that refuses a command.
 struct ServiceSinks {
-  LogPane& eeprom_log;
-  LogPane& firmware_log;
   LogPane& terminal;
-  TaskStatus& eeprom_status;
-  TaskStatus& firmware_status;
   PageLock& pages;
   Operator& user;
   const TextTable& texts;
@@ -44,11 +44,12 @@ class ServiceLink {
   // and only its end is kept.
   static constexpr size_t kMaxReplyLength = 4096;
 
-  enum class Slot { kEeprom, kFirmware, kLptCheck };
-
   ServiceLink(SerialChannel& channel, ReplyTimer& timer, ServiceSinks sinks);
 
-  void SetEngine(Slot slot, ReplyEngine* engine);
+  // Reply lines and the time-out of `task` go to `engine`.
+  void Register(ServiceTask task, ReplyEngine* engine);
+  // The engine that reports the time-out of a task no engine registered for.
+  void RegisterFallback(ReplyEngine* engine) { fallback_engine_ = engine; }
   void set_reply_interval_ms(int interval_ms) { reply_interval_ms_ = interval_ms; }
 
   ServiceTask current_task() const { return current_task_; }
@@ -73,9 +74,8 @@ class ServiceLink {
   SerialChannel& channel_;
   ReplyTimer& timer_;
   ServiceSinks sinks_;
-  ReplyEngine* eeprom_engine_ = nullptr;
-  ReplyEngine* firmware_engine_ = nullptr;
-  ReplyEngine* lpt_engine_ = nullptr;
+  std::array<ReplyEngine*, 256> engines_{};  // by task value
+  ReplyEngine* fallback_engine_ = nullptr;
   int reply_interval_ms_ = kReplyIntervalMs;
 
   ServiceTask current_task_ = ServiceTask::kIdle;

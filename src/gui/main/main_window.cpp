@@ -114,11 +114,11 @@ void MainWindow::BuildPages() {
 
 void MainWindow::ConnectSerialTasks() {
   port_ = std::make_unique<QtSerialPort>(texts_, this);
-  link_ = std::make_unique<ServiceLink>(
-      *port_, reply_timer_,
-      ServiceSinks{*eeprom_page_->log(), *firmware_page_->log(), *terminal_page_->pane(),
-                   *eeprom_page_->status(), *firmware_page_->status(), *this, user_, texts_});
-  port_->on_received = [this](std::string_view bytes) { link_->OnRxChar(bytes); };
+  session_ = std::make_unique<ServiceSession>(
+      *port_, reply_timer_, image_,
+      ServiceSessionSinks{*eeprom_page_->log(), *eeprom_page_->status(), *terminal_page_->pane(),
+                          *this, user_, texts_, clock_});
+  FeedLink(*port_, reply_timer_, session_->link());
   // Said once, beside the window: the user may be typing in the terminal when an idle port goes.
   // The terminal pane, which shows the port's traffic, keeps it too. A task in progress ends at
   // its time-out.
@@ -126,18 +126,12 @@ void MainWindow::ConnectSerialTasks() {
     terminal_page_->pane()->Append(message);
     user_.ShowNotice(message);
   };
-  reply_timer_.on_timeout = [this] { link_->OnReplyTimeout(); };
-
-  transfer_ = std::make_unique<EepromTransfer>(
-      *link_, image_,
-      EepromTransferSinks{*eeprom_page_->status(), *eeprom_page_->log(), *terminal_page_->pane(),
-                          *this, user_, texts_, clock_});
-  link_->SetEngine(ServiceLink::Slot::kEeprom, transfer_.get());
-  transfer_->on_interpret = [this] { Interpret(); };
-  transfer_->on_show_hex_editor = [this] { eeprom_page_->ShowHexEditor(); };
+  EepromTransfer& transfer = session_->eeprom();
+  transfer.on_interpret = [this] { Interpret(); };
+  transfer.on_show_hex_editor = [this] { eeprom_page_->ShowHexEditor(); };
   const QString point = QLocale().decimalPoint();
   if (point.size() == 1 && point[0].unicode() < 0x80) {
-    transfer_->decimal_separator = static_cast<char>(point[0].unicode());
+    transfer.decimal_separator = static_cast<char>(point[0].unicode());
   }
 
   connect(eeprom_page_->receive_button(), &QPushButton::clicked, this,
@@ -171,13 +165,13 @@ void MainWindow::OpenSerialPort() {
 }
 
 void MainWindow::StartTransfer(TransferKind kind) {
-  transfer_->Start(kind, eeprom_page_->ChosenRange(), rules_.selected_row());
+  session_->eeprom().Start(kind, eeprom_page_->ChosenRange(), rules_.selected_row());
 }
 
 void MainWindow::SendTerminalLine() {
   QLineEdit* input = terminal_page_->input();
   // The decoder speaks 8-bit text; characters it cannot take go out as "?".
-  if (SendTypedLine(*link_, Utf8ToCp1252(input->text().toStdString()), settings_.checksum)) {
+  if (SendTypedLine(session_->link(), Utf8ToCp1252(input->text().toStdString()), settings_.checksum)) {
     terminal_page_->Remember(input->text());
     input->clear();
   }

@@ -12,6 +12,7 @@
 #include "core/eeprom/eeprom_image.h"
 #include "core/service/eeprom_transfer.h"
 #include "core/service/service_link.h"
+#include "core/service/service_session.h"
 #include "core/config/text_table.h"
 #include "core/shell/operator.h"
 #include "core/shell/task_status.h"
@@ -65,7 +66,7 @@ class MainWindow : public QWidget, public PageLock {
   Settings& settings() { return settings_; }
   EepromImage& image() { return image_; }
   HexEditRules& edit_rules() { return rules_; }
-  ServiceLink& link() { return *link_; }
+  ServiceLink& link() { return session_->link(); }
   QtSerialPort& serial_port() { return *port_; }
   QtReplyTimer& reply_timer() { return reply_timer_; }
   const TextTable& texts() const { return texts_; }
@@ -115,8 +116,7 @@ class MainWindow : public QWidget, public PageLock {
   SteadyClock clock_;
   QtReplyTimer reply_timer_;
   std::unique_ptr<QtSerialPort> port_;
-  std::unique_ptr<ServiceLink> link_;
-  std::unique_ptr<EepromTransfer> transfer_;
+  std::unique_ptr<ServiceSession> session_;
   int port_from_file_ = -1;
   bool extra_port_chosen_ = false;
   std::vector<std::string> pending_reports_;

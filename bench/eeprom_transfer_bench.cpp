@@ -47,9 +47,7 @@ void RunTransfer(benchmark::State& state, TransferKind kind) {
   ServiceLink& link = session.link();
   EepromTransfer& transfer = session.eeprom();
   FeedLink(port, timer, link);
-  Settings serial;
-  serial.serial_ports = {g_device.toStdString()};
-  port.ApplySettings(serial);
+  port.Apply(SerialLine{g_device.toStdString()});
   if (auto error = port.Open()) {
     state.SkipWithError(error->c_str());
     return;

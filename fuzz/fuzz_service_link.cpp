@@ -27,6 +27,7 @@
 #include "core/service/terminal.h"
 #include "sim/stepping_clock.h"
 #include "fuzz_support.h"
+#include "support/recording_sinks.h"
 
 namespace atalaya::fuzz {
 namespace {
@@ -93,9 +94,9 @@ struct Rig {
   Timer timer;
   // Wraps during a long run, as the tick counter does.
   sim::SteppingClock clock{0xFFFFF000};
-  CountingLog eeprom_log, terminal;
-  KeptStatus eeprom_status;
-  KeptPages pages;
+  RecordingLog eeprom_log, terminal;
+  RecordingStatus eeprom_status;
+  RecordingPages pages;
   ScriptedUser user;
   const TextTable texts;
   EepromImage image;

@@ -61,36 +61,6 @@ class InputReader {
   std::string_view rest_;
 };
 
-struct CountingLog : LogPane {
-  void Append(std::string_view line) override {
-    ++lines;
-    last = line;
-  }
-  int lines = 0;
-  std::string last;
-};
-
-struct KeptStatus : TaskStatus {
-  void ShowTask(std::string_view text) override { task = text; }
-  void ShowAddress(std::string_view text) override { address = text; }
-  void ShowErrors(int64_t count) override { errors = count; }
-  void ShowSpeed(std::string_view text) override { speed = text; }
-  void ShowRemaining(std::string_view text) override { remaining = text; }
-  void SetProgressMax(int64_t max) override { progress_max = max; }
-  void SetProgress(int64_t position) override { progress = position; }
-  void Clear() override { *this = KeptStatus(); }
-  std::string task, address, speed, remaining;
-  int64_t errors = 0;
-  int64_t progress_max = 0;
-  int64_t progress = 0;
-};
-
-struct KeptPages : PageLock {
-  void LockPages() override { locked = true; }
-  void UnlockPages() override { locked = false; }
-  bool locked = false;
-};
-
 // The person at the keyboard. Each question of the section chooser takes the next of
 // `answers`: 255 is no answer, anything else the row of that number (which may not exist).
 struct ScriptedUser : Operator {

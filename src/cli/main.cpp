@@ -195,15 +195,8 @@ class CliSession {
         !LoadImageFile(request_, request_.file, WantedRows(request_), image_, texts_, user_)) {
       return kFailed;
     }
-    Settings serial;
-    serial.serial_ports = {request_.port};
-    serial.port = 0;
-    serial.baud = request_.baud;
-    serial.data_bits = request_.data_bits;
-    serial.parity = request_.parity;
-    serial.stop_bits = request_.stop_bits;
-    serial.flow_control = request_.flow_control;
-    port_.ApplySettings(serial);
+    port_.Apply(SerialLine{request_.port, request_.baud, request_.data_bits, request_.parity,
+                           request_.stop_bits, request_.flow_control});
     if (auto error = port_.Open()) {
       user_.ShowError(*error);
       return kFailed;

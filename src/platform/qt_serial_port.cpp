@@ -66,17 +66,16 @@ std::string QtSerialPort::DevicePath() const {
   return (name.startsWith('/') ? name : "/dev/" + name).toStdString();
 }
 
-void QtSerialPort::ApplySettings(const Settings& settings) {
-  Choose(kBaudRates, settings.baud, baud_);
-  Choose(kDataBitValues, settings.data_bits, data_bits_);
-  Choose(kFlowValues, settings.flow_control, flow_);
-  Choose(kParityValues, settings.parity, parity_);
-  Choose(kStopValues, settings.stop_bits, stop_bits_);
+void QtSerialPort::Apply(const SerialLine& line) {
+  Choose(kBaudRates, line.baud, baud_);
+  Choose(kDataBitValues, line.data_bits, data_bits_);
+  Choose(kFlowValues, line.flow_control, flow_);
+  Choose(kParityValues, line.parity, parity_);
+  Choose(kStopValues, line.stop_bits, stop_bits_);
   ApplyLineSettings();
 
-  if (settings.port < 0 || settings.port >= static_cast<int>(settings.serial_ports.size())) return;
-  const QString name =
-      QString::fromStdString(settings.serial_ports[static_cast<size_t>(settings.port)]);
+  if (line.device.empty()) return;
+  const QString name = QString::fromStdString(line.device);
   if (name == port_.portName() || name == QSerialPortInfo(port_).systemLocation()) return;
   const bool was_open = port_.isOpen();
   if (was_open) port_.close();

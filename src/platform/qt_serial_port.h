@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "core/config/settings.h"
+#include "core/service/serial_line.h"
 #include "core/config/text_table.h"
 #include "core/service/serial_channel.h"
 #include "core/service/service_link.h"
@@ -27,11 +27,11 @@ class QtSerialPort : public QObject, public SerialChannel {
   // then; the next write opens it again, as the device may be back.
   std::function<void(std::string message)> on_lost;
 
-  // Hands the chosen port name, speed, data bits, flow control, parity and stop bits to the
-  // port; a list position outside its list leaves that property as it was. A new name on an
-  // open port closes it and opens the new one. A pseudo-terminal refuses some settings (7 data
-  // bits, DTR); the port works on without them, as the peer is not a real line.
-  void ApplySettings(const Settings& settings);
+  // Hands the device, speed, data bits, flow control, parity and stop bits to the port; a list
+  // position outside its list leaves that property as it was, an empty device the device. A new
+  // device on an open port closes it and opens the new one. A pseudo-terminal refuses some
+  // settings (7 data bits, DTR); the port works on without them, as the peer is not a real line.
+  void Apply(const SerialLine& line);
   // Opens the port with the applied name; on failure returns a message that names the device
   // and tells what stands in the way: no such device, another program holding it, or no
   // permission (with the group to join).

@@ -30,10 +30,7 @@ constexpr char kInUse[] =
 std::string OpenError(const std::string& device) {
   const TextTable texts;
   QtSerialPort port(texts);
-  Settings settings;
-  settings.serial_ports = {device};
-  settings.port = 0;
-  port.ApplySettings(settings);
+  port.Apply(SerialLine{device});
   return port.Open().value_or("");
 }
 

@@ -159,7 +159,7 @@ void MainWindow::ConnectSerialTasks() {
 }
 
 void MainWindow::OpenSerialPort() {
-  port_->ApplySettings(settings_);
+  port_->Apply(SerialLineOf(settings_));
   if (settings_.port < 0) return;
   if (auto error = port_->Open()) ReportWhenShown(std::move(*error));
 }

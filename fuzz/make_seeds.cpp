@@ -31,7 +31,7 @@
 #include "core/service/service_session.h"
 #include "core/service/terminal.h"
 #include "sim/channel_image.h"
-#include "sim/service_mode_decoder.h"
+#include "sim/service/service_mode_decoder.h"
 #include "sim/test_picture.h"
 
 namespace fs = std::filesystem;

@@ -27,7 +27,8 @@ class CliPtyTest : public ::testing::Test {
 
 TEST_F(CliPtyTest, ReadsWritesAndVerifiesTheDecodersEeprom) {
   WriteBytes(Path("decoder.bin"), Pattern(3));
-  VirtualDecoderProcess decoder({"--eeprom", Path("decoder.bin")});
+  // Strict: the decoder fails its stop if it saw anything a healthy PC never sends.
+  VirtualDecoderProcess decoder({"--strict", "--eeprom", Path("decoder.bin")});
   ASSERT_TRUE(decoder.started());
 
   CliRun read = RunCli({"eeprom", "read", "--port", decoder.device(), Path("read.bin")});
@@ -81,7 +82,7 @@ TEST_F(CliPtyTest, PartialRangesLeaveTheOtherRowsFF) {
 // filled on purpose. Converting and verifying follow the same rule.
 TEST_F(CliPtyTest, FilesThatLackRowsAreRefusedBeforeAnythingIsSent) {
   WriteBytes(Path("decoder.bin"), Pattern(5));
-  VirtualDecoderProcess decoder({"--eeprom", Path("decoder.bin")});
+  VirtualDecoderProcess decoder({"--strict", "--eeprom", Path("decoder.bin")});
   ASSERT_TRUE(decoder.started());
 
   const QByteArray row5 = "%EE=05010" + QByteArray(32, 'A') + "00";

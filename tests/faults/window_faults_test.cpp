@@ -17,7 +17,7 @@
 #include "core/service/checksum.h"
 #include "core/service/service_link.h"
 #include "fault_support.h"
-#include "sim/service_mode_decoder.h"
+#include "sim/service/service_mode_decoder.h"
 
 namespace atalaya::faults {
 namespace {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <array>
 #include <deque>
 #include <string>
@@ -10,7 +12,8 @@
 #include "core/service/eeprom_transfer.h"
 #include "core/service/service_link.h"
 #include "core/service/service_session.h"
-#include "sim/service_mode_decoder.h"
+#include "sim/service/in_memory_line.h"
+#include "sim/service/service_mode_decoder.h"
 #include "sim/stepping_clock.h"
 #include "support/recording_sinks.h"
 
@@ -28,20 +31,6 @@ struct FakeTimer : ReplyTimer {
   int arms = 0;
 };
 
-// The serial line to an in-memory virtual decoder. What the decoder answers waits in `pending`
-// until the test delivers it, as a real port delivers bytes after the write has returned.
-struct DecoderChannel : SerialChannel {
-  explicit DecoderChannel(sim::ServiceModeDecoder& decoder) : decoder(decoder) {}
-  std::optional<std::string> Write(std::string_view bytes) override {
-    written.emplace_back(bytes);
-    for (std::string& chunk : decoder.Receive(bytes)) pending.push_back(std::move(chunk));
-    return std::nullopt;
-  }
-  sim::ServiceModeDecoder& decoder;
-  std::deque<std::string> pending;
-  std::vector<std::string> written;
-};
-
 // A service link wired to the virtual decoder, with every sink recording.
 struct LinkFixture {
   LinkFixture()
@@ -54,12 +43,18 @@ struct LinkFixture {
     transfer.on_interpret = [this] { ++interpretations; };
   }
 
+  // A healthy exchange leaves the decoder nothing to complain about; a test that sends what a
+  // healthy PC never would says so.
+  ~LinkFixture() {
+    if (!expect_violations) {
+      EXPECT_EQ(decoder.violations(), std::vector<std::string>{}) << "protocol violations";
+    }
+  }
+  bool expect_violations = false;
+
   // Delivers the decoder's next chunk, if it has one.
   void DeliverOne() {
-    if (channel.pending.empty()) return;
-    const std::string chunk = channel.pending.front();
-    channel.pending.pop_front();
-    link.OnRxChar(chunk);
+    if (const auto chunk = channel.TakeChunk()) link.OnRxChar(*chunk);
   }
 
   // Delivers everything the decoder has said, chunk by chunk, until it has nothing more to say.
@@ -91,7 +86,7 @@ struct LinkFixture {
   }
 
   sim::ServiceModeDecoder decoder;
-  DecoderChannel channel;
+  sim::InMemoryLine channel;
   FakeTimer timer;
   sim::SteppingClock clock;
   RecordingLog eeprom_log, terminal;

@@ -155,6 +155,7 @@ TEST(ServiceLinkTest, CommandsAndSilencesGoToTheTasksEngine) {
   };
   for (const Case& c : cases) {
     LinkFixture f;
+    f.expect_violations = true;  // a row command with no checksum: the link does not look
     LineRecorder engine;
     if (c.own_engine) f.link.Register(c.task, &engine);
     f.link.set_current_task(c.task);
@@ -220,6 +221,9 @@ TEST(TerminalTest, TypedLinesGoOutWithOrWithoutTheChecksum) {
 
   ASSERT_TRUE(SendTypedLine(f.link, "%ee?hola", false));
   EXPECT_EQ(f.channel.written.back(), "%ee?hola");
+  // Typed by hand, it is nothing the decoder knows, and it says so.
+  EXPECT_EQ(f.decoder.violations(), std::vector<std::string>{"orden desconocida: %ee?"});
+  f.expect_violations = true;
 }
 
 TEST(DisplayLineTest, ShowsDecoderBytesReadably) {

@@ -1,4 +1,4 @@
-#include "sim/sample_eeprom.h"
+#include "sim/state/sample_eeprom.h"
 
 #include <gtest/gtest.h>
 

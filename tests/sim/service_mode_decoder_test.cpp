@@ -1,4 +1,4 @@
-#include "sim/service_mode_decoder.h"
+#include "sim/service/service_mode_decoder.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "core/service/checksum.h"
-#include "sim/eeprom_file.h"
+#include "sim/state/eeprom_file.h"
 
 namespace atalaya::sim {
 namespace {
@@ -182,8 +182,12 @@ TEST(ServiceModeDecoderTest, RefusesMalformedCommandsWithoutEffect) {
     EXPECT_EQ(decoder.eeprom(), before) << c.why;
     EXPECT_EQ(decoder.refusals_sent(), 1) << c.why;
     EXPECT_EQ(decoder.commands_served(), 0) << c.why;
+    // Each is a protocol violation, kept with the command that made it.
+    ASSERT_EQ(decoder.violations().size(), 1u) << c.why;
+    EXPECT_NE(decoder.violations()[0].find(c.command.substr(0, 4)), std::string::npos) << c.why;
     // The refusal leaves the decoder ready for the next command.
     EXPECT_EQ(decoder.Receive(kPortTest), std::vector<std::string>{"$.PR\r"}) << c.why;
+    EXPECT_EQ(decoder.violations().size(), 1u) << c.why;
   }
 }
 
@@ -222,6 +226,7 @@ TEST(ServiceModeDecoderTest, RefusesThePlannedRowTheGivenNumberOfTimes) {
     EXPECT_EQ(Joined(decoder.Receive(command)), served) << c.why;
     EXPECT_EQ(Joined(decoder.Receive(command)), served) << c.why;
     EXPECT_EQ(decoder.refusals_sent(), c.times) << c.why;
+    EXPECT_TRUE(decoder.violations().empty()) << c.why;  // asked for, not the PC's fault
     if (c.write) {
       EXPECT_EQ(RowOf(decoder, 6), Pattern(2)) << c.why;
     }

@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "core/service/checksum.h"
-#include "sim/sample_eeprom.h"
-#include "sim/service_mode_decoder.h"
+#include "sim/state/sample_eeprom.h"
+#include "sim/service/service_mode_decoder.h"
 
 namespace atalaya::sim {
 namespace {
@@ -306,6 +306,36 @@ TEST_F(VirtualDecoderProgramTest, StartsFromTheSampleEepromUnlessAskedForAnErase
     if (c.with_file) {
       EXPECT_EQ(FileBytes(eeprom_path), c.expected);
     }
+  }
+}
+
+// In strict mode the decoder says what a healthy PC would never have sent, and ends with 3; a
+// healthy exchange ends with 0.
+TEST_F(VirtualDecoderProgramTest, StrictModeFailsOnWhatAHealthyPcNeverSends) {
+  struct Case {
+    const char* what;
+    std::string sent;
+    int exit_code;
+  };
+  std::string bad_checksum = RowCommand("?", 3);
+  bad_checksum.back() = bad_checksum.back() == '0' ? '1' : '0';
+  const Case cases[] = {
+      {"a healthy read", RowCommand("?", 3), 0},
+      {"a bad checksum", bad_checksum, 3},
+      {"an unknown command", AddChecksum("%ZZ?"), 3},
+  };
+  for (const Case& c : cases) {
+    DecoderProcess decoder({"--strict", "--erased"});
+    ASSERT_TRUE(decoder.started());
+    const std::optional<std::string> port = decoder.ReadLine();
+    ASSERT_TRUE(port.has_value());
+    const int fd = OpenRawPort(*port);
+    ASSERT_GE(fd, 0) << std::strerror(errno);
+    ASSERT_TRUE(WriteAll(fd, c.sent));
+    EXPECT_TRUE(ReadUntil(fd, '\r', kReplyTimeoutMs).has_value()) << c.what;
+    ::close(fd);
+    decoder.Signal(SIGTERM);
+    EXPECT_EQ(decoder.WaitForExit(), c.exit_code) << c.what;
   }
 }
 

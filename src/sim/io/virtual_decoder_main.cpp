@@ -21,10 +21,10 @@
 #include <string_view>
 #include <vector>
 
-#include "sim/eeprom_file.h"
+#include "sim/state/eeprom_file.h"
 #include "sim/channel_image.h"
-#include "sim/sample_eeprom.h"
-#include "sim/service_mode_decoder.h"
+#include "sim/state/sample_eeprom.h"
+#include "sim/service/service_mode_decoder.h"
 #include "sim/test_picture.h"
 
 namespace atalaya::sim {
@@ -53,6 +53,7 @@ struct Options {
   std::string link_path;
   std::string export_dir;
   bool erased = false;
+  bool strict = false;
   bool help = false;
 };
 
@@ -81,6 +82,9 @@ void PrintUsage(std::FILE* out) {
       "  --garbage             contesta a todo con una línea de bytes aleatorios\n"
       "  --no-line-end         no envía el CR final de las respuestas\n"
       "  --lowercase           datos de las lecturas en hexadecimal en minúsculas\n"
+      "  --strict              informa de cada orden que un PC sano no enviaría (suma de\n"
+      "                        control errónea, orden desconocida, orden rechazada) y\n"
+      "                        termina con el código 3 si hubo alguna\n"
       "  --export CARPETA      escribe en CARPETA lo que el decodificador guarda en su\n"
       "                        memoria (frame.bin: la imagen de vídeo, 720 de ancho;\n"
       "                        flash.bin: la flash de 2 MiB con su lista de canales) y\n"
@@ -138,6 +142,8 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& options)
       options.plan.chunk_size = static_cast<size_t>(*size);
     } else if (option == "--erased") {
       options.erased = true;
+    } else if (option == "--strict") {
+      options.strict = true;
     } else if (option == "--silent") {
       options.plan.silent = true;
     } else if (option == "--crlf") {
@@ -304,8 +310,12 @@ void Serve(int master, ServiceModeDecoder& decoder, const std::string& eeprom_pa
       continue;
     }
     const Eeprom before = decoder.eeprom();
+    const size_t violations_before = decoder.violations().size();
     const std::vector<std::string> replies =
         decoder.Receive(std::string_view(buffer, static_cast<size_t>(n)));
+    for (size_t i = violations_before; i < decoder.violations().size(); ++i) {
+      Report("infracción del protocolo: " + decoder.violations()[i]);
+    }
     // Stored before the reply goes out, so an acknowledged row is already on disk.
     if (decoder.eeprom() != before) SaveIfAsked(eeprom_path, decoder.eeprom());
     SendReplies(master, replies, paced);
@@ -354,7 +364,8 @@ int Run(int argc, char** argv) {
   if (!options.export_dir.empty()) return ExportMemory(options.export_dir);
 
   InstallSignalHandlers();
-  ServiceModeDecoder decoder(options.plan);
+  DecoderState state;
+  ServiceModeDecoder decoder(state, options.plan);
   // A decoder met for the first time looks like one in use, with settings to read and edit;
   // --erased gives the blank part, as after "Borrar".
   Eeprom fresh;
@@ -380,7 +391,10 @@ int Run(int argc, char** argv) {
   if (!options.link_path.empty()) RemoveLink(options.link_path, slave_path);
   ::close(master);
   Report("decodificador virtual detenido");
-  return saved ? 0 : 1;
+  if (!saved) return 1;
+  // A healthy PC sends nothing the decoder has to refuse; in strict mode that is a failure.
+  constexpr int kExitViolations = 3;
+  return options.strict && !state.violations.empty() ? kExitViolations : 0;
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "sim/eeprom_file.h"
+#include "sim/state/eeprom_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

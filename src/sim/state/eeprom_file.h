@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "sim/service_mode_decoder.h"
+#include "sim/service/service_mode_decoder.h"
 
 namespace atalaya::sim {
 

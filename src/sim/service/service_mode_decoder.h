@@ -5,15 +5,13 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <memory>
 #include <vector>
+
+#include "sim/state/decoder_state.h"
 
 namespace atalaya::sim {
 
-inline constexpr size_t kEepromSize = 2048;
-inline constexpr size_t kEepromRowSize = 16;
-inline constexpr int kEepromRows = static_cast<int>(kEepromSize / kEepromRowSize);
-
-using Eeprom = std::array<uint8_t, kEepromSize>;
 
 // The ways a decoder or its cable misbehaves, so the PC side can be tried against them without
 // breaking real hardware. The default plan is a healthy decoder.
@@ -37,15 +35,21 @@ struct FaultPlan {
 // refused with "$?C0" and have no effect.
 class ServiceModeDecoder {
  public:
+  // A decoder of its own, for tests that need only the serial side.
   explicit ServiceModeDecoder(FaultPlan plan = {});
+  // The serial side of the decoder whose state is `state`, shared with its other sides.
+  explicit ServiceModeDecoder(DecoderState& state, FaultPlan plan = {});
 
   // Bytes from the PC in any chunking: a command may be split over several calls and one call
   // may hold several commands. Returns the reply chunks to send back, in order.
   std::vector<std::string> Receive(std::string_view bytes);
 
   // Starts all 0xFF, like an erased part.
-  Eeprom& eeprom() { return eeprom_; }
-  const Eeprom& eeprom() const { return eeprom_; }
+  Eeprom& eeprom() { return state_.eeprom; }
+  const Eeprom& eeprom() const { return state_.eeprom; }
+  DecoderState& state() { return state_; }
+  // What a healthy PC would never have sent; see DecoderState.
+  const std::vector<std::string>& violations() const { return state_.violations; }
 
   // A new plan also restarts the count of refusals for refuse_row.
   void set_fault_plan(const FaultPlan& plan);
@@ -57,13 +61,15 @@ class ServiceModeDecoder {
  private:
   // The reply line without its line end, for the complete command in command_.
   std::string Execute();
-  std::string Refuse();
+  // `why` is kept as a protocol violation unless the fault plan asked for the refusal.
+  std::string Refuse(std::string_view why);
   std::string GarbageLine();
   // Adds the line end the plan asks for and cuts the reply into chunks.
   void Send(std::string line, std::vector<std::string>& replies) const;
 
+  std::unique_ptr<DecoderState> own_state_;  // only for a decoder of its own
+  DecoderState& state_;
   FaultPlan plan_;
-  Eeprom eeprom_;
   std::string command_;        // the command being collected, "%" first; empty between commands
   size_t command_length_ = 0;  // its full length once its name is known, 0 before
   int refusals_left_ = 0;      // for plan_.refuse_row

@@ -1,4 +1,4 @@
-#include "sim/service_mode_decoder.h"
+#include "sim/service/service_mode_decoder.h"
 
 #include <algorithm>
 #include <optional>
@@ -73,8 +73,14 @@ std::optional<size_t> RowAddress(std::string_view command) {
 }  // namespace
 
 ServiceModeDecoder::ServiceModeDecoder(FaultPlan plan)
-    : plan_(plan), refusals_left_(plan.refuse_times), garbage_state_(kGarbageSeed) {
-  eeprom_.fill(0xFF);
+    : own_state_(std::make_unique<DecoderState>()), state_(*own_state_), plan_(plan),
+      refusals_left_(plan.refuse_times), garbage_state_(kGarbageSeed) {
+  command_.reserve(kWriteLength);
+}
+
+ServiceModeDecoder::ServiceModeDecoder(DecoderState& state, FaultPlan plan)
+    : state_(state), plan_(plan), refusals_left_(plan.refuse_times),
+      garbage_state_(kGarbageSeed) {
   command_.reserve(kWriteLength);
 }
 
@@ -113,7 +119,8 @@ std::string ServiceModeDecoder::Execute() {
   if (plan_.silent) return {};
   if (plan_.garbage) return GarbageLine();
 
-  if (command_length_ == 0 || !ChecksumMatches(command_)) return Refuse();
+  if (command_length_ == 0) return Refuse("orden desconocida: " + command_);
+  if (!ChecksumMatches(command_)) return Refuse("suma de control errónea: " + command_);
   const std::string_view header = std::string_view(command_).substr(0, kHeaderLength);
 
   if (header == "%PR?") {
@@ -122,15 +129,15 @@ std::string ServiceModeDecoder::Execute() {
   }
 
   const std::optional<size_t> address = RowAddress(command_);
-  if (!address) return Refuse();
+  if (!address) return Refuse("dirección o longitud no válidas: " + command_);
   const bool write = header == "%EE=";
-  Eeprom::iterator row = eeprom_.begin() + static_cast<std::ptrdiff_t>(*address);
+  Eeprom::iterator row = state_.eeprom.begin() + static_cast<std::ptrdiff_t>(*address);
   std::array<uint8_t, kEepromRowSize> data{};
   if (write) {
     const size_t data_start = kHeaderLength + kAddressDigits + kRowCount.size();
     for (size_t i = 0; i < kEepromRowSize; ++i) {
       const std::optional<uint32_t> byte = ParseUpperHex(command_.substr(data_start + 2 * i, 2));
-      if (!byte) return Refuse();
+      if (!byte) return Refuse("dato no hexadecimal: " + command_);
       data[i] = static_cast<uint8_t>(*byte);
     }
   }
@@ -139,7 +146,7 @@ std::string ServiceModeDecoder::Execute() {
   // refusals the PC could not have avoided.
   if (static_cast<int>(*address / kEepromRowSize) == plan_.refuse_row && refusals_left_ > 0) {
     --refusals_left_;
-    return Refuse();
+    return Refuse({});
   }
 
   ++commands_served_;
@@ -156,8 +163,9 @@ std::string ServiceModeDecoder::Execute() {
   return reply;
 }
 
-std::string ServiceModeDecoder::Refuse() {
+std::string ServiceModeDecoder::Refuse(std::string_view why) {
   ++refusals_sent_;
+  if (!why.empty()) state_.violations.emplace_back(why);
   return std::string(kRefusal);
 }
 

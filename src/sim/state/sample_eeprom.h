@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sim/service_mode_decoder.h"
+#include "sim/service/service_mode_decoder.h"
 
 namespace atalaya::sim {
 

@@ -8,8 +8,9 @@ state_dir="$build_dir/virtual-decoder"
 mkdir -p "$state_dir"
 
 # The virtual decoder keeps its EEPROM between runs, like a real one.
-"$build_dir/atalaya-virtual-decoder" --eeprom "$state_dir/eeprom.bin" >"$state_dir/device" \
-  2>"$state_dir/log" &
+# It also writes what it holds in memory (frame buffer, flash with the channel list) there.
+"$build_dir/atalaya-virtual-decoder" --eeprom "$state_dir/eeprom.bin" --export "$state_dir" \
+  >"$state_dir/device" 2>"$state_dir/log" &
 decoder=$!
 trap 'kill "$decoder" 2>/dev/null; wait "$decoder" 2>/dev/null || true' EXIT
 for _ in $(seq 50); do
@@ -23,8 +24,6 @@ if [[ -z "$device" ]]; then
   exit 1
 fi
 echo "Decodificador virtual en $device (EEPROM en $state_dir/eeprom.bin)"
-# What a JTAG read of its memory would give: the video frame buffer and the flash image.
-"$build_dir/atalaya-virtual-decoder" --export "$state_dir" >/dev/null
 echo "Su memoria: $state_dir/frame.bin (imagen de vídeo), $state_dir/flash.bin (flash con canales)"
 
 if [[ -n "${DISPLAY:-}" || -n "${WAYLAND_DISPLAY:-}" ]]; then

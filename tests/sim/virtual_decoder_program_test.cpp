@@ -25,7 +25,9 @@
 
 #include "core/service/checksum.h"
 #include "sim/state/sample_eeprom.h"
+#include "sim/channel_image.h"
 #include "sim/service/service_mode_decoder.h"
+#include "sim/test_picture.h"
 
 namespace atalaya::sim {
 namespace {
@@ -337,6 +339,25 @@ TEST_F(VirtualDecoderProgramTest, StrictModeFailsOnWhatAHealthyPcNeverSends) {
     decoder.Signal(SIGTERM);
     EXPECT_EQ(decoder.WaitForExit(), c.exit_code) << c.what;
   }
+}
+
+// The running decoder writes what it holds in memory, as a JTAG read would give it, when it
+// starts and again when it stops.
+TEST_F(VirtualDecoderProgramTest, ExportsTheMemoryItRunsWith) {
+  DecoderProcess decoder({"--export", dir_.string(), "--erased"});
+  ASSERT_TRUE(decoder.started());
+  ASSERT_TRUE(decoder.ReadLine().has_value());  // the device: by then the files are written
+  const std::string frame = MakeTestFrameBuffer(720);
+  const std::string list = MakeFlashImageWithChannels();
+  EXPECT_EQ(FileBytes(dir_ / "frame.bin"), frame);
+  const std::string flash = FileBytes(dir_ / "flash.bin");
+  ASSERT_EQ(flash.size(), 2u << 20);
+  EXPECT_EQ(flash.substr(0, list.size()), list);
+  EXPECT_EQ(flash.substr(list.size()), std::string(flash.size() - list.size(), '\xFF'));
+  std::filesystem::remove(dir_ / "frame.bin");
+  decoder.Signal(SIGTERM);
+  EXPECT_EQ(decoder.WaitForExit(), 0);
+  EXPECT_EQ(FileBytes(dir_ / "frame.bin"), frame);
 }
 
 TEST_F(VirtualDecoderProgramTest, RejectsBadCommandLinesWithExitCode2) {

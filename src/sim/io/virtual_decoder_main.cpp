@@ -22,10 +22,9 @@
 #include <vector>
 
 #include "sim/state/eeprom_file.h"
-#include "sim/channel_image.h"
 #include "sim/state/sample_eeprom.h"
 #include "sim/service/service_mode_decoder.h"
-#include "sim/test_picture.h"
+#include "sim/state/decoder_state.h"
 
 namespace atalaya::sim {
 namespace {
@@ -85,10 +84,10 @@ void PrintUsage(std::FILE* out) {
       "  --strict              informa de cada orden que un PC sano no enviaría (suma de\n"
       "                        control errónea, orden desconocida, orden rechazada) y\n"
       "                        termina con el código 3 si hubo alguna\n"
-      "  --export CARPETA      escribe en CARPETA lo que el decodificador guarda en su\n"
+      "  --export CARPETA      escribe en CARPETA lo que el decodificador tiene en su\n"
       "                        memoria (frame.bin: la imagen de vídeo, 720 de ancho;\n"
-      "                        flash.bin: la flash de 2 MiB con su lista de canales) y\n"
-      "                        termina; sirve para probar sin JTAG\n"
+      "                        flash.bin: la flash de 2 MiB con su lista de canales) al\n"
+      "                        empezar y al detenerse; sirve para probar sin JTAG\n"
       "  --help                muestra esta ayuda\n"
       "\n"
       "Se detiene con SIGTERM o SIGINT (Ctrl+C).\n",
@@ -337,16 +336,13 @@ bool WriteMemoryFile(const std::string& path, const std::string& bytes) {
   return true;
 }
 
-// What the decoder holds in memory, as files a JTAG read would give.
-int ExportMemory(const std::string& folder) {
-  const std::string frame = folder + "/frame.bin";
-  const std::string flash = folder + "/flash.bin";
-  if (!WriteMemoryFile(frame, MakeTestFrameBuffer(720)) ||
-      !WriteMemoryFile(flash, MakeFlashImageWithChannels())) {
-    return 1;
-  }
-  std::printf("%s\n%s\n", frame.c_str(), flash.c_str());
-  return 0;
+// What the running decoder holds in memory, as files a JTAG read would give.
+bool ExportMemory(const std::string& folder, const DecoderState& state) {
+  const auto as_text = [](const std::vector<uint8_t>& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+  };
+  return WriteMemoryFile(folder + "/frame.bin", as_text(state.memory.frame_buffer())) &&
+         WriteMemoryFile(folder + "/flash.bin", as_text(state.memory.list_chip().bytes()));
 }
 
 int Run(int argc, char** argv) {
@@ -361,10 +357,9 @@ int Run(int argc, char** argv) {
     return 0;
   }
 
-  if (!options.export_dir.empty()) return ExportMemory(options.export_dir);
-
   InstallSignalHandlers();
   DecoderState state;
+  PutStartingContents(state);
   ServiceModeDecoder decoder(state, options.plan);
   // A decoder met for the first time looks like one in use, with settings to read and edit;
   // --erased gives the blank part, as after "Borrar".
@@ -372,6 +367,7 @@ int Run(int argc, char** argv) {
   fresh.fill(0xFF);
   if (!options.erased) fresh = MakeSampleEeprom();
   if (!PrepareEeprom(options.eeprom_path, fresh, decoder.eeprom())) return 1;
+  if (!options.export_dir.empty() && !ExportMemory(options.export_dir, state)) return 1;
 
   std::string slave_path;
   const int master = OpenPseudoTerminal(slave_path);
@@ -387,7 +383,8 @@ int Run(int argc, char** argv) {
 
   Serve(master, decoder, options.eeprom_path);
 
-  const bool saved = SaveIfAsked(options.eeprom_path, decoder.eeprom());
+  const bool saved = SaveIfAsked(options.eeprom_path, decoder.eeprom()) &&
+                     (options.export_dir.empty() || ExportMemory(options.export_dir, state));
   if (!options.link_path.empty()) RemoveLink(options.link_path, slave_path);
   ::close(master);
   Report("decodificador virtual detenido");

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/config/decoder_files.h"
+
+namespace atalaya::sim {
+
+// A NOR flash chip with the rules of the real part: erasing a block sets every byte of it to FF;
+// programming can only clear bits, so a byte programmed over data that was not erased becomes
+// the old value AND the new one, neither what was there nor what was sent.
+class FlashChip {
+ public:
+  // Starts erased. A layout with no blocks gives a chip of no bytes.
+  explicit FlashChip(const FlashLayout& layout);
+
+  const FlashLayout& layout() const { return layout_; }
+  uint32_t size() const { return static_cast<uint32_t>(bytes_.size()); }
+  const std::vector<uint8_t>& bytes() const { return bytes_; }
+
+  // The block that holds `offset`, or nothing past the chip's end.
+  std::optional<int> BlockAt(uint32_t offset) const;
+  // False for a block the chip does not have.
+  bool EraseBlock(int block);
+  void EraseChip();
+
+  struct ProgramResult {
+    bool in_range = false;   // false: nothing programmed, the bytes would pass the chip's end
+    bool sets_bits = false;  // some byte asked for a 1 where the chip holds a 0
+  };
+  ProgramResult Program(uint32_t offset, const uint8_t* data, size_t count);
+
+  // For the decoder's starting contents: the chip as if erased and then programmed with
+  // `image` from offset 0 (cut at the chip's end).
+  void Load(const std::string& image);
+
+ private:
+  FlashLayout layout_;
+  std::vector<uint8_t> bytes_;
+};
+
+// A flash-type file of the data folder read as the layout the program reads, or nothing when
+// the file is missing or refused.
+std::optional<FlashLayout> FlashLayoutFromFile(const std::string& path);
+
+// A chip of `size` bytes in blocks of `block_size`, for when no flash-type file is at hand.
+FlashLayout UniformFlashLayout(uint32_t size, uint32_t block_size);
+
+}  // namespace atalaya::sim

@@ -1,0 +1,90 @@
+// The virtual decoder's memory: flash that behaves like the real part, and one address space
+// for every side of the decoder.
+#include "sim/state/decoder_state.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "sim/channel_image.h"
+#include "sim/test_picture.h"
+
+namespace atalaya::sim {
+namespace {
+
+TEST(FlashChipTest, EraseSetsBlocksToFfAndProgrammingOnlyClearsBits) {
+  // The real bottom-boot layout: 16K, 8K, 8K, 32K, then 64K blocks up to 2 MiB.
+  const std::optional<FlashLayout> layout =
+      FlashLayoutFromFile(ATALAYA_SOURCE_DIR "/data/INIs/AM29LV160DB.ini");
+  ASSERT_TRUE(layout.has_value());
+  FlashChip chip(*layout);
+  ASSERT_EQ(chip.size(), 2u << 20);
+  EXPECT_EQ(chip.bytes(), std::vector<uint8_t>(2u << 20, 0xFF));  // starts erased
+
+  struct Where {
+    uint32_t offset;
+    std::optional<int> block;
+  };
+  for (const Where& w : {Where{0, 0}, Where{0x3FFF, 0}, Where{0x4000, 1}, Where{0x7FFF, 2},
+                         Where{0x8000, 3}, Where{0x10000, 4}, Where{0x1FFFFF, 34},
+                         Where{0x200000, std::nullopt}}) {
+    EXPECT_EQ(chip.BlockAt(w.offset), w.block) << std::hex << w.offset;
+  }
+
+  const uint8_t first[] = {0x0F, 0xAA, 0x00};
+  EXPECT_FALSE(chip.Program(0x5FFF, first, 3).sets_bits);  // across blocks 1 and 2
+  const uint8_t second[] = {0xF0, 0x55, 0xFF};
+  const FlashChip::ProgramResult over = chip.Program(0x5FFF, second, 3);
+  EXPECT_TRUE(over.in_range);
+  EXPECT_TRUE(over.sets_bits);
+  // Neither what was there nor what was sent: the AND of the two.
+  EXPECT_EQ(chip.bytes()[0x5FFF], 0x00);
+  EXPECT_EQ(chip.bytes()[0x6000], 0x00);
+  EXPECT_EQ(chip.bytes()[0x6001], 0x00);
+
+  EXPECT_TRUE(chip.EraseBlock(2));  // 0x6000 … 0x7FFF only
+  EXPECT_EQ(chip.bytes()[0x5FFF], 0x00);
+  EXPECT_EQ(chip.bytes()[0x6000], 0xFF);
+  EXPECT_EQ(chip.bytes()[0x6001], 0xFF);
+  EXPECT_FALSE(chip.EraseBlock(35));
+
+  const uint8_t tail[] = {1, 2};
+  EXPECT_FALSE(chip.Program(0x1FFFFF, tail, 2).in_range);  // past the end: nothing written
+  EXPECT_EQ(chip.bytes()[0x1FFFFF], 0xFF);
+
+  // A layout claiming an impossible size makes no chip rather than a huge one.
+  FlashLayout broken;
+  broken.block_count = 1;
+  broken.blocks[1] = 0xFFFFFFFF;
+  EXPECT_EQ(FlashChip(broken).size(), 0u);
+}
+
+TEST(DecoderMemoryTest, EveryAreaAtItsAddressAndOnlyRamTakesWrites) {
+  DecoderState state;
+  PutStartingContents(state);
+  DecoderMemory& memory = state.memory;
+
+  const std::string frame = MakeTestFrameBuffer(720);
+  const auto captured = memory.Read(kFrameBufferStart, kFrameBufferBytes);
+  ASSERT_TRUE(captured.has_value());
+  EXPECT_EQ(std::string(captured->begin(), captured->end()), frame);
+  const std::string list = MakeFlashImageWithChannels();
+  const auto listed = memory.Read(kListChipStart, list.size());
+  ASSERT_TRUE(listed.has_value());
+  EXPECT_EQ(std::string(listed->begin(), listed->end()), list);
+
+  const uint8_t bytes[] = {1, 2, 3, 4};
+  EXPECT_TRUE(memory.Write(kRamStart + 0x1289A0, bytes, 4));
+  EXPECT_EQ(memory.Read(kRamStart + 0x1289A0, 4), std::vector<uint8_t>(bytes, bytes + 4));
+  // Flash changes only by its commands; nothing lies between the areas; nothing crosses an end.
+  EXPECT_FALSE(memory.Write(kFirmwareChipStart, bytes, 4));
+  EXPECT_EQ(memory.Read(kFirmwareChipStart, 4), std::vector<uint8_t>(4, 0xFF));
+  EXPECT_FALSE(memory.Read(0x50000000, 1).has_value());
+  EXPECT_FALSE(memory.Read(kRamStart + kRamSize - 2, 4).has_value());
+  EXPECT_FALSE(memory.Write(kRamStart + kRamSize - 2, bytes, 4));
+  EXPECT_FALSE(memory.Read(0xFFFFFFFF, 2).has_value());
+}
+
+}  // namespace
+}  // namespace atalaya::sim

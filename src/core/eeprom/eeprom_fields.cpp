@@ -70,6 +70,30 @@ const std::array<std::vector<std::string_view>, 2> kSatelliteNameSuggestions = {
 }};
 const std::array<std::string_view, 6> kFecNames = {"1/2", "2/3", "3/4", "5/6", "7/8", "8/9"};
 
+const std::vector<std::string_view>& SatelliteListItems(SatelliteList list) {
+  static const std::vector<std::string_view> kBands = {"Ku", "C"};
+  static const std::vector<std::string_view> kAntennas = {"1", "2"};
+  static const std::vector<std::string_view> kRates = {"22000", "27500"};
+  static const std::vector<std::string_view> kFecs(kFecNames.begin(), kFecNames.end());
+  static const std::vector<std::string_view> kPolarities = {"V", "H"};
+  static const std::vector<std::string_view> kTones = {"Off", "On"};
+  switch (list) {
+    case SatelliteList::kBand:
+      return kBands;
+    case SatelliteList::kAntenna:
+      return kAntennas;
+    case SatelliteList::kSymbolRate:
+      return kRates;
+    case SatelliteList::kFec:
+      return kFecs;
+    case SatelliteList::kPolarity:
+      return kPolarities;
+    case SatelliteList::kTone:
+      break;
+  }
+  return kTones;
+}
+
 const std::vector<ListFieldSpec>& ListFields() {
   static const std::vector<ListFieldSpec> fields = {
       {"pais", 288, 0x002, 3, Literal({"ESP", "ITA", "NLD", "POL", "GBR", "FRA"}, true), 6,
@@ -231,7 +255,8 @@ SatelliteState EepromFields::InterpretSatellite(int satellite) const {
   state.band = second_if_set(22);
   state.antenna = second_if_set(23);
   const int64_t frequency = Value(base + 26, 2);
-  state.frequency = frequency < 9000 || frequency > 13000 ? "11970" : std::to_string(frequency);
+  state.frequency = frequency < 9000 || frequency > 13000 ? std::string(kUsualFrequency)
+                                                          : std::to_string(frequency);
   const int64_t code = Value(base + 28, 1);
   state.symbol_rate =
       code >= 0 && code < 16 && symbol_rates_[static_cast<size_t>(code)] == 22000 ? 0 : 1;
@@ -239,7 +264,7 @@ SatelliteState EepromFields::InterpretSatellite(int satellite) const {
   state.fec = fec < 6 ? static_cast<int>(fec) : 0;
   state.polarity = second_if_set(30);
   state.tone = second_if_set(31);
-  state.lnb = ApplyEditRule(EditRule{false, "10600"}, std::to_string(Value(base + 35, 2)));
+  state.lnb = ApplyEditRule(EditRule{false, kUsualLnb}, std::to_string(Value(base + 35, 2)));
   return state;
 }
 
@@ -318,11 +343,11 @@ void EepromFields::ChooseSatelliteItem(int satellite, SatelliteList list, int po
 }
 
 std::string EepromFields::LeaveSatelliteFrequency(int satellite, std::string_view text) {
-  return LeaveWindowedNumber(SatelliteBase(satellite) + 26, text, "11970");
+  return LeaveWindowedNumber(SatelliteBase(satellite) + 26, text, kUsualFrequency);
 }
 
 std::string EepromFields::LeaveSatelliteLnb(int satellite, std::string_view text) {
-  return LeaveWindowedNumber(SatelliteBase(satellite) + 35, text, "10600");
+  return LeaveWindowedNumber(SatelliteBase(satellite) + 35, text, kUsualLnb);
 }
 
 // Frequencies in MHz: anything outside 9000…13000 cannot be a satellite band and takes the
@@ -372,11 +397,13 @@ std::vector<FieldRow> DescribeFields(const EepromFieldsView& view, const TextTab
     rows.push_back({std::string(def.name), Label(texts, def.label_key), view.digits[i].text,
                     view.digits[i].hex});
   }
-  static constexpr const char* kBands[] = {"Ku", "C"};
-  static constexpr const char* kAntennas[] = {"1", "2"};
-  static constexpr const char* kRates[] = {"22000", "27500"};
-  static constexpr const char* kPolarities[] = {"V", "H"};
-  static constexpr const char* kTones[] = {"Off", "On"};
+  // A position the record cannot hold (a FEC of none) shows as nothing.
+  const auto item = [](SatelliteList list, int position) {
+    const std::vector<std::string_view>& items = SatelliteListItems(list);
+    return position >= 0 && position < static_cast<int>(items.size())
+               ? std::string(items[static_cast<size_t>(position)])
+               : std::string();
+  };
   for (size_t s = 0; s < view.satellites.size(); ++s) {
     const SatelliteState& sat = view.satellites[s];
     const std::string prefix = "satelite_" + std::to_string(s + 1) + ".";
@@ -385,13 +412,13 @@ std::vector<FieldRow> DescribeFields(const EepromFieldsView& view, const TextTab
       rows.push_back({prefix + key, group + Label(texts, label_key), std::move(value), ""});
     };
     add("nombre", 285, sat.name);
-    add("banda", 217, kBands[sat.band]);
-    add("antena", 286, kAntennas[sat.antenna]);
+    add("banda", 217, item(SatelliteList::kBand, sat.band));
+    add("antena", 286, item(SatelliteList::kAntenna, sat.antenna));
     add("frecuencia", 212, sat.frequency);
-    add("symbol_rate", 168, kRates[sat.symbol_rate]);
-    add("fec", 165, sat.fec >= 0 ? std::string(kFecNames[static_cast<size_t>(sat.fec)]) : "");
-    add("polaridad", 213, kPolarities[sat.polarity]);
-    add("22khz", 190, kTones[sat.tone]);
+    add("symbol_rate", 168, item(SatelliteList::kSymbolRate, sat.symbol_rate));
+    add("fec", 165, item(SatelliteList::kFec, sat.fec));
+    add("polaridad", 213, item(SatelliteList::kPolarity, sat.polarity));
+    add("22khz", 190, item(SatelliteList::kTone, sat.tone));
     add("frecuencia_lnb", 287, sat.lnb);
   }
   return rows;

@@ -111,6 +111,12 @@ inline constexpr std::array<int, 2> kSatelliteNameLength = {21, 22};
 extern const std::array<std::vector<std::string_view>, 2> kSatelliteNameSuggestions;
 extern const std::array<std::string_view, 6> kFecNames;
 
+// The items of a satellite record's list, in the order their positions are stored.
+const std::vector<std::string_view>& SatelliteListItems(SatelliteList list);
+// What a frequency or LNB box shows for a value outside 9000…13000, and for an emptied box.
+inline constexpr std::string_view kUsualFrequency = "11970";
+inline constexpr std::string_view kUsualLnb = "10600";
+
 // Everything the page shows, decoded from the image at once.
 struct EepromFieldsView {
   std::vector<ListFieldState> lists;

@@ -56,9 +56,9 @@ void ShowWhole(QComboBox* list) {
                    [list](const QString& text) { list->setToolTip(text); });
 }
 
-QComboBox* FixedList(QWidget* parent, std::initializer_list<const char*> items) {
+QComboBox* SatelliteListBox(QWidget* parent, SatelliteList which) {
   auto* list = new QComboBox(parent);
-  for (const char* item : items) list->addItem(item);
+  for (std::string_view item : SatelliteListItems(which)) list->addItem(ToQt(item));
   ShowWhole(list);
   return list;
 }
@@ -227,16 +227,16 @@ QWidget* InterpretedPage::BuildSatellite(PageContext& context, int satellite) {
   connect(c.name, &QComboBox::activated, this, leave_name);
   add_row(285, c.name);
 
-  c.band = FixedList(group, {"Ku", "C"});
+  c.band = SatelliteListBox(group, SatelliteList::kBand);
   add_row(217, c.band);
-  c.antenna = FixedList(group, {"1", "2"});
+  c.antenna = SatelliteListBox(group, SatelliteList::kAntenna);
   add_row(286, c.antenna);
 
   c.frequency = new QLineEdit(group);
   c.frequency->setMaxLength(5);
   ShowWhole(c.frequency, 5);
   KeepToRule(c.frequency, [](const std::string& text) {
-    return ApplyEditRule(EditRule{false, "11970"}, text);
+    return ApplyEditRule(EditRule{false, kUsualFrequency}, text);
   });
   connect(c.frequency, &QLineEdit::editingFinished, this, [this, satellite, &c] {
     c.frequency->setText(
@@ -244,22 +244,20 @@ QWidget* InterpretedPage::BuildSatellite(PageContext& context, int satellite) {
   });
   add_row(212, c.frequency);
 
-  c.symbol_rate = FixedList(group, {"22000", "27500"});
+  c.symbol_rate = SatelliteListBox(group, SatelliteList::kSymbolRate);
   add_row(168, c.symbol_rate);
-  c.fec = new QComboBox(group);
-  for (std::string_view fec : kFecNames) c.fec->addItem(ToQt(fec));
-  ShowWhole(c.fec);
+  c.fec = SatelliteListBox(group, SatelliteList::kFec);
   add_row(165, c.fec);
-  c.polarity = FixedList(group, {"V", "H"});
+  c.polarity = SatelliteListBox(group, SatelliteList::kPolarity);
   add_row(213, c.polarity);
-  c.tone = FixedList(group, {"Off", "On"});
+  c.tone = SatelliteListBox(group, SatelliteList::kTone);
   add_row(190, c.tone);
 
   c.lnb = new QLineEdit(group);
   c.lnb->setMaxLength(5);
   ShowWhole(c.lnb, 5);
   KeepToRule(c.lnb, [](const std::string& text) {
-    return ApplyEditRule(EditRule{false, "10600"}, text);
+    return ApplyEditRule(EditRule{false, kUsualLnb}, text);
   });
   connect(c.lnb, &QLineEdit::editingFinished, this, [this, satellite, &c] {
     c.lnb->setText(ToQt(fields_.LeaveSatelliteLnb(satellite, c.lnb->text().toStdString())));

@@ -83,6 +83,13 @@ std::optional<std::string> WriteFileAtomically(const std::string& path, const st
   return std::nullopt;
 }
 
+bool WriteFileOrSay(const std::string& path, const std::string& bytes, const TextTable& texts,
+                    Operator& user) {
+  const std::optional<std::string> error = WriteFileAtomically(path, bytes);
+  if (error) user.ShowError(FileNotSavedMessage(texts, path, *error));
+  return !error;
+}
+
 bool FileExists(const std::string& path) {
   return QFileInfo(QString::fromStdString(path)).isFile();
 }

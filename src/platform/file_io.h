@@ -36,6 +36,10 @@ std::optional<std::string> ReadFileOrSay(const std::string& path, size_t limit,
 // failure.
 std::optional<std::string> WriteFileAtomically(const std::string& path, const std::string& bytes);
 
+// Writes the file atomically, or tells the user why it could not and answers false.
+bool WriteFileOrSay(const std::string& path, const std::string& bytes, const TextTable& texts,
+                    Operator& user);
+
 bool FileExists(const std::string& path);
 
 }  // namespace atalaya

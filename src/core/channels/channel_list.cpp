@@ -220,7 +220,7 @@ bool ChannelList::SaveListFile(const std::string& path, std::string& image,
     return false;
   }
   if (const std::optional<std::string> reason = write(path, image)) {
-    user_.ShowError(texts_.Text(ExtraText::kFileNotSaved) + " " + path + "\n" + *reason);
+    user_.ShowError(FileNotSavedMessage(texts_, path, *reason));
     return false;
   }
   return true;

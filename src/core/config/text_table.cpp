@@ -65,6 +65,13 @@ std::string_view LanguageCode(std::string_view language_name) {
   return {};
 }
 
+std::string FileNotSavedMessage(const TextTable& texts, std::string_view path,
+                                std::string_view reason) {
+  std::string message = texts.Text(ExtraText::kFileNotSaved) + " " + std::string(path);
+  if (!reason.empty()) message += "\n" + std::string(reason);
+  return message;
+}
+
 bool IsTextKey(int key) {
   return key >= 0 && key <= kLastTextKey && key != 57 && key != 326 && key != 327;
 }

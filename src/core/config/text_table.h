@@ -56,6 +56,12 @@ inline constexpr int kExtraTextCount = 29;
 
 bool IsTextKey(int key);
 
+class TextTable;
+// "No se ha podido guardar el archivo : PATH" and, on the next line, the system's reason when
+// there is one: the one message every save of the program gives when it fails.
+std::string FileNotSavedMessage(const TextTable& texts, std::string_view path,
+                                std::string_view reason);
+
 // The language code ("es", "en", …) of a language file's name, for the toolkit's own words
 // (the file dialogs, the buttons of the message boxes); Spanish, built in, without a file. Empty
 // for a name this program does not know: the toolkit then keeps its own English.

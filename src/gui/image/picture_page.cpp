@@ -106,17 +106,12 @@ bool PicturePage::SavePicture(const QString& path, PictureFileType type) {
   const std::string name = path.toStdString();
   const std::string bytes =
       EncodePictureFile(shown_, type, static_cast<int>(settings_.Value(Bar::kCalidadJPEG)));
-  const std::string not_saved = context_.texts.Text(ExtraText::kFileNotSaved) + " " + name;
   if (bytes.empty()) {
     // Nothing shown yet: the button is disabled until then, so only a caller gets here.
-    context_.user.ShowError(not_saved);
+    context_.user.ShowError(FileNotSavedMessage(context_.texts, name, ""));
     return false;
   }
-  if (const std::optional<std::string> error = WriteFileAtomically(name, bytes)) {
-    context_.user.ShowError(not_saved + "\n" + *error);
-    return false;
-  }
-  return true;
+  return WriteFileOrSay(name, bytes, context_.texts, context_.user);
 }
 
 void PicturePage::AskAndLoad() {

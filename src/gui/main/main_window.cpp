@@ -186,12 +186,8 @@ bool MainWindow::LoadEepromFile(const QString& path, EepromFileFormat format) {
 }
 
 bool MainWindow::SaveEepromFile(const QString& path, EepromFileFormat format) {
-  if (auto error = WriteFileAtomically(path.toStdString(), atalaya::SaveEepromFile(format, image_))) {
-    user_.ShowError(texts_.Text(ExtraText::kFileNotSaved) + " " + path.toStdString() + "\n" +
-                    *error);
-    return false;
-  }
-  return true;
+  return WriteFileOrSay(path.toStdString(), atalaya::SaveEepromFile(format, image_), texts_,
+                        user_);
 }
 
 void MainWindow::Interpret() { eeprom_page_->interpreted()->Refresh(); }

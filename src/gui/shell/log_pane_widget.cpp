@@ -60,10 +60,7 @@ bool LogPaneWidget::SaveTo(const QString& path) {
       lines.push_back(block.text().toStdString());
     }
   }
-  const auto error = WriteFileAtomically(path.toStdString(), LogFileText(lines));
-  if (!error) return true;
-  user_.ShowError(texts_.Text(ExtraText::kFileNotSaved) + " " + path.toStdString() + "\n" + *error);
-  return false;
+  return WriteFileOrSay(path.toStdString(), LogFileText(lines), texts_, user_);
 }
 
 }  // namespace atalaya

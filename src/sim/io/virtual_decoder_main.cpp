@@ -23,6 +23,7 @@
 
 #include "sim/state/eeprom_file.h"
 #include "sim/state/sample_eeprom.h"
+#include "sim/io/file_writer.h"
 #include "sim/service/service_mode_decoder.h"
 #include "sim/state/decoder_state.h"
 
@@ -323,14 +324,8 @@ void Serve(int master, ServiceModeDecoder& decoder, const std::string& eeprom_pa
 
 // Writes one file of the decoder's memory whole, through a temporary file.
 bool WriteMemoryFile(const std::string& path, const std::string& bytes) {
-  const std::string temporary = path + ".tmp";
-  std::FILE* file = std::fopen(temporary.c_str(), "wb");
-  const bool written = file != nullptr &&
-                       std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() &&
-                       std::fclose(file) == 0;
-  if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
-    Report("no se pudo escribir " + path + ": " + std::strerror(errno));
-    std::remove(temporary.c_str());
+  if (const std::optional<std::string> error = ReplaceFile(path, bytes)) {
+    Report("no se pudo escribir " + path + ": " + *error);
     return false;
   }
   return true;

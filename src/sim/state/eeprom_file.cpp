@@ -5,15 +5,16 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
+
+#include "sim/io/file_writer.h"
 
 namespace atalaya::sim {
 namespace {
 
 std::string ErrnoText(int error) { return std::strerror(error); }
 
-// Closes the descriptor on every way out of the functions below.
+// Closes the descriptor on every way out of the loader.
 class FileDescriptor {
  public:
   explicit FileDescriptor(int fd) : fd_(fd) {}
@@ -24,13 +25,6 @@ class FileDescriptor {
   FileDescriptor& operator=(const FileDescriptor&) = delete;
 
   int get() const { return fd_; }
-  // Closing can report the failure of a delayed write, so a save must look at its result.
-  int Close() {
-    const int result = ::close(fd_);
-    fd_ = -1;
-    return result;
-  }
-
  private:
   int fd_;
 };
@@ -70,29 +64,10 @@ std::optional<std::string> LoadEepromFile(const std::string& path, Eeprom& eepro
 }
 
 std::optional<std::string> SaveEepromFile(const std::string& path, const Eeprom& eeprom) {
-  const std::string temporary = path + ".tmp";
-  auto failure = [&](int error) -> std::optional<std::string> {
-    ::unlink(temporary.c_str());
-    return "No se ha podido guardar el archivo de EEPROM " + path + ": " + ErrnoText(error);
-  };
-
-  FileDescriptor file(
-      ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644));
-  if (file.get() < 0) {
-    // Nothing of ours to clean up: the name may belong to something else (a directory, say).
-    return "No se ha podido guardar el archivo de EEPROM " + path + ": " + ErrnoText(errno);
+  const std::string_view bytes(reinterpret_cast<const char*>(eeprom.data()), eeprom.size());
+  if (const std::optional<std::string> error = ReplaceFile(path, bytes)) {
+    return "No se ha podido guardar el archivo de EEPROM " + path + ": " + *error;
   }
-  size_t done = 0;
-  while (done < eeprom.size()) {
-    const ssize_t n = ::write(file.get(), eeprom.data() + done, eeprom.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return failure(n < 0 ? errno : EIO);
-    done += static_cast<size_t>(n);
-  }
-  // No fsync: the rename protects the file from this program being killed mid-write, which is
-  // what happens to a simulator; paying a disk flush on every row written would not be worth it.
-  if (file.Close() != 0) return failure(errno);
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) return failure(errno);
   return std::nullopt;
 }
 

@@ -3,17 +3,19 @@
 #include <langinfo.h>
 #include <locale.h>
 
+#include <array>
 #include <cstdio>
 #include <optional>
 #include <string_view>
 
+#include "cli/command_line.h"
 #include "cli/terminal_sinks.h"
 #include "core/channels/channel_list.h"
+#include "core/channels/section_choice.h"
 #include "core/channels/table_export.h"
 #include "core/config/settings.h"
 #include "core/config/text_table.h"
 #include "core/eeprom/hex_value.h"
-#include "core/jtag/firmware_checksum.h"
 #include "core/shell/file_limits.h"
 #include "platform/file_io.h"
 
@@ -25,7 +27,6 @@ const char kChannelsUsage[] =
     "                        [--format tsv|html|json] [--table channels|transponders]\n"
     "                        [--decimal ,|.]\n"
     "  atalaya-cli channels rebuild IMAGEN SALIDA [--tcs-section N] [--tpt-section N]\n"
-    "  atalaya-cli checksum FIRMWARE\n"
     "\n"
     "dump escribe en la salida estándar la tabla de canales (o la de transpondedores) de una\n"
     "imagen FLASH, o con --ram de una imagen RAM, en el texto de \"Guardar como...\" (tsv), en\n"
@@ -33,8 +34,7 @@ const char kChannelsUsage[] =
     "elige la copia cuando la imagen tiene la tabla en varias secciones. El separador decimal\n"
     "de FREC es el del idioma del sistema salvo que se indique con --decimal.\n"
     "rebuild vuelve a escribir la lista sin cambios en SALIDA; N es la sección de destino de\n"
-    "cada tabla (por defecto, donde se encontró) y elige también la copia que se lee.\n"
-    "checksum escribe los veinte CRC-32 del bloque de checksum del firmware, uno por línea.\n";
+    "cada tabla (por defecto, donde se encontró) y elige también la copia que se lee.\n";
 
 namespace {
 
@@ -66,73 +66,120 @@ std::optional<size_t> SectionNumber(std::string_view text) {
   return static_cast<size_t>(value);
 }
 
-// The command line, or the reason it is refused.
+// Turns the values typed into the request; the reason when one is refused.
+struct TypedValues {
+  std::optional<std::string> tcs_section, tpt_section, format, table, decimal;
+};
+
+std::optional<std::string> TakeValues(const TypedValues& typed, ChannelsRequest& request) {
+  for (const auto& [value, section] : {std::pair{&typed.tcs_section, &request.tcs_section},
+                                       std::pair{&typed.tpt_section, &request.tpt_section}}) {
+    if (!*value) continue;
+    *section = SectionNumber(**value);
+    if (!*section) return "sección no válida: " + **value;
+  }
+  if (typed.format) {
+    if (*typed.format == "tsv") {
+      request.format = ChannelsRequest::Format::kTsv;
+    } else if (*typed.format == "html") {
+      request.format = ChannelsRequest::Format::kHtml;
+    } else if (*typed.format == "json") {
+      request.format = ChannelsRequest::Format::kJson;
+    } else {
+      return "formato no válido: " + *typed.format;
+    }
+  }
+  if (typed.table) {
+    if (*typed.table != "channels" && *typed.table != "transponders") {
+      return "tabla no válida: " + *typed.table;
+    }
+    request.transponders = *typed.table == "transponders";
+  }
+  if (typed.decimal) {
+    if (*typed.decimal != "," && *typed.decimal != ".") {
+      return "separador decimal no válido: " + *typed.decimal;
+    }
+    request.decimal_separator = (*typed.decimal)[0];
+  }
+  return std::nullopt;
+}
+
+// The options of a dump; hidden on a rebuild, which refuses them by name.
+void AddDumpOptions(CLI::App& app, TypedValues& typed, bool& ram) {
+  app.add_flag("--ram", ram, "la imagen es de RAM, no de FLASH");
+  AddValue(app, "--format", typed.format, "tsv|html|json", "formato de salida (por defecto tsv)");
+  AddValue(app, "--table", typed.table, "channels|transponders",
+           "tabla escrita (por defecto channels)");
+  AddValue(app, "--decimal", typed.decimal, ",|.",
+           "separador decimal de FREC (por defecto, el del idioma del sistema)");
+}
+
+// The command line, or the reason it is refused; `help` the help asked for instead.
 std::optional<ChannelsRequest> ParseRequest(const std::vector<std::string>& arguments,
-                                            std::string& why) {
+                                            std::string& why, std::string& help) {
   ChannelsRequest request;
-  std::vector<std::string> words;
+  TypedValues typed;
+  std::string data_dir;
+  std::string image, output;
+  CLI::App app("", "atalaya-cli channels");
+  PrepareCommandLine(app, "La lista de canales de un archivo de imagen, sin decodificador.");
+  AddValue(app, "--data-dir", data_dir, "CARPETA", "carpeta de datos");
+  app.fallthrough();
+  CLI::App* dump = app.add_subcommand("dump", "escribe una tabla de IMAGEN en la salida estándar");
+  CLI::App* rebuild =
+      app.add_subcommand("rebuild", "vuelve a escribir la lista de IMAGEN en SALIDA");
+  dump->add_option("IMAGEN", image, "imagen FLASH, o RAM con --ram")->type_name("");
+  rebuild->add_option("IMAGEN", image, "imagen FLASH")->type_name("");
+  rebuild->add_option("SALIDA", output, "archivo escrito")->type_name("");
+  for (CLI::App* sub : {dump, rebuild}) {
+    AddValue(*sub, "--tcs-section", typed.tcs_section, "N",
+             "sección de la tabla de canales, en hexadecimal (1D es 1D0000)");
+    AddValue(*sub, "--tpt-section", typed.tpt_section, "N",
+             "sección de la tabla de transpondedores, en hexadecimal");
+  }
+  AddDumpOptions(*dump, typed, request.ram);
+  AddDumpOptions(*rebuild, typed, request.ram);
+  for (const char* name : {"--ram", "--format", "--table", "--decimal"}) {
+    rebuild->get_option(name)->group("");
+  }
+
   const auto refuse = [&why](std::string reason) {
     why = std::move(reason);
     return std::nullopt;
   };
-  for (size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& arg = arguments[i];
-    if (arg == "--ram") {
-      request.ram = true;
-      continue;
-    }
-    if (!arg.starts_with("--")) {
-      words.push_back(arg);
-      continue;
-    }
-    if (i + 1 >= arguments.size()) return refuse("falta el valor de " + arg);
-    const std::string& value = arguments[++i];
-    if (arg == "--data-dir") continue;
-    if (arg == "--tcs-section" || arg == "--tpt-section") {
-      const std::optional<size_t> section = SectionNumber(value);
-      if (!section) return refuse("sección no válida: " + value);
-      (arg == "--tcs-section" ? request.tcs_section : request.tpt_section) = section;
-    } else if (arg == "--format") {
-      if (value == "tsv") {
-        request.format = ChannelsRequest::Format::kTsv;
-      } else if (value == "html") {
-        request.format = ChannelsRequest::Format::kHtml;
-      } else if (value == "json") {
-        request.format = ChannelsRequest::Format::kJson;
-      } else {
-        return refuse("formato no válido: " + value);
-      }
-    } else if (arg == "--table") {
-      if (value != "channels" && value != "transponders")
-        return refuse("tabla no válida: " + value);
-      request.transponders = value == "transponders";
-    } else if (arg == "--decimal") {
-      if (value != "," && value != ".") return refuse("separador decimal no válido: " + value);
-      request.decimal_separator = value[0];
-    } else {
-      return refuse("opción desconocida: " + arg);
-    }
+  const CommandLine line = ReadCommandLine(app, arguments);
+  if (line.outcome == CommandLine::Outcome::kHelp) {
+    help = line.text;
+    return std::nullopt;
   }
-  if (words.empty()) return refuse("falta la orden (dump o rebuild)");
-  if (words[0] == "dump") {
-    if (words.size() != 2) return refuse("dump necesita exactamente una imagen");
-    request.image = words[1];
+  if (line.outcome == CommandLine::Outcome::kRefused) return refuse(line.text);
+  if (const auto refusal = TakeValues(typed, request)) return refuse(*refusal);
+  const CLI::App* chosen = ChosenSubcommand(app);
+  const std::vector<std::string> rest = app.remaining(true);
+  if (chosen == nullptr) {
+    if (rest.empty()) return refuse("falta la orden (dump o rebuild)");
+    return refuse("orden desconocida: " + rest.front());
+  }
+  if (chosen == dump) {
+    if (dump->count("IMAGEN") != 1 || !rest.empty()) {
+      return refuse("dump necesita exactamente una imagen");
+    }
+    request.image = image;
     if (request.ram && (request.tcs_section || request.tpt_section)) {
       return refuse("una imagen RAM no tiene secciones");
     }
     return request;
   }
-  if (words[0] == "rebuild") {
-    if (words.size() != 3) return refuse("rebuild necesita una imagen y un archivo de salida");
-    const bool dump_only = request.ram || request.decimal_separator ||
-                           request.format != ChannelsRequest::Format::kTsv || request.transponders;
-    if (dump_only) return refuse("rebuild solo admite --tcs-section y --tpt-section");
-    request.action = ChannelsRequest::Action::kRebuild;
-    request.image = words[1];
-    request.output = words[2];
-    return request;
+  if (rebuild->count("SALIDA") != 1 || !rest.empty()) {
+    return refuse("rebuild necesita una imagen y un archivo de salida");
   }
-  return refuse("orden desconocida: " + words[0]);
+  const bool dump_only = request.ram || request.decimal_separator ||
+                         request.format != ChannelsRequest::Format::kTsv || request.transponders;
+  if (dump_only) return refuse("rebuild solo admite --tcs-section y --tpt-section");
+  request.action = ChannelsRequest::Action::kRebuild;
+  request.image = image;
+  request.output = output;
+  return request;
 }
 
 std::string SectionName(size_t section) {
@@ -144,57 +191,45 @@ std::string SectionName(size_t section) {
 // Answers the section chooser with the sections given on the command line.
 class CommandLineChooser : public CliOperator {
  public:
-  CommandLineChooser(std::optional<size_t> tcs, std::optional<size_t> tpt) : tcs_(tcs), tpt_(tpt) {}
+  explicit CommandLineChooser(const SectionChoice& choice) : choice_(choice) {}
 
   std::optional<size_t> ChooseSection(const std::vector<SectionRow>& rows) override {
-    for (size_t i = 0; i < rows.size(); ++i) {
-      const std::optional<size_t>& wanted = rows[i].marker == kChannelMarker ? tcs_ : tpt_;
-      const int64_t position = HexValue(rows[i].position);
-      if (wanted && position >= 0 &&
-          SectionOf(static_cast<size_t>(position)) / kSectionSize == *wanted) {
-        return i;
-      }
-    }
-    return std::nullopt;
+    return ChosenSectionRow(rows, choice_);
   }
 
  private:
-  std::optional<size_t> tcs_;
-  std::optional<size_t> tpt_;
+  SectionChoice choice_;
 };
 
-// Checks that every table with several copies has one chosen, and that a chosen section holds
-// a copy. `required` says whether a section given for a single copy must hold it (dump) or
-// may name where it goes (rebuild). Lists the copies and says what is missing otherwise.
-bool ChoicesComplete(std::string_view image, std::optional<size_t> tcs, std::optional<size_t> tpt,
-                     bool required, const TextTable& texts, Operator& user) {
+// Says what is missing from the sections chosen, listing the copies of tables still to be
+// chosen; true when nothing is.
+bool ChoicesComplete(std::string_view image, const SectionChoice& choice, bool required,
+                     const TextTable& texts, Operator& user) {
+  const std::array<TableChoice, 2> tables = CheckSectionChoice(image, choice, required);
+  if (ChoiceComplete(tables)) return true;
   std::string missing;  // sections named that hold no copy
   std::string listing;  // the copies of tables still to be chosen
-  for (const std::string_view marker : {kChannelMarker, kTransponderMarker}) {
-    const std::vector<size_t> copies = FindTableCopies(marker, image);
-    const std::optional<size_t>& chosen = marker == kChannelMarker ? tcs : tpt;
-    const std::string option = marker == kChannelMarker ? "--tcs-section" : "--tpt-section";
-    bool found = false;
-    for (const size_t copy : copies)
-      found = found || (chosen && SectionOf(copy) / kSectionSize == *chosen);
-    if (chosen && !found && !copies.empty() && (required || copies.size() > 1)) {
-      missing += "No hay ninguna tabla " + std::string(marker) + " en la sección " +
+  for (const TableChoice& table : tables) {
+    const bool channels = table.marker == kChannelMarker;
+    const std::optional<size_t>& chosen = channels ? choice.tcs : choice.tpt;
+    const std::string option = channels ? "--tcs-section" : "--tpt-section";
+    if (table.named_section_empty) {
+      missing += "No hay ninguna tabla " + std::string(table.marker) + " en la sección " +
                  SectionName(*chosen) + ".\n";
     }
-    if (copies.size() > 1 && !found) {
-      listing += "La tabla " + std::string(marker) + " está en " + std::to_string(copies.size()) +
-                 " secciones; elija una con " + option + " N.\n";
-      listing += "  " + texts.Text(182) + "  " + texts.Text(183) + "\n";
-      for (const size_t copy : copies) {
-        char row[48];
-        std::snprintf(row, sizeof row, "  %06zX   %.*s   (%s %s)\n", copy,
-                      static_cast<int>(marker.size()), marker.data(), option.c_str(),
-                      SectionName(SectionOf(copy) / kSectionSize).c_str());
-        listing += row;
-      }
+    if (!table.needs_choice) continue;
+    listing += "La tabla " + std::string(table.marker) + " está en " +
+               std::to_string(table.copies.size()) + " secciones; elija una con " + option +
+               " N.\n";
+    listing += "  " + texts.Text(182) + "  " + texts.Text(183) + "\n";
+    for (const size_t copy : table.copies) {
+      char row[48];
+      std::snprintf(row, sizeof row, "  %06zX   %.*s   (%s %s)\n", copy,
+                    static_cast<int>(table.marker.size()), table.marker.data(), option.c_str(),
+                    SectionName(SectionNumberOf(copy)).c_str());
+      listing += row;
     }
   }
-  if (missing.empty() && listing.empty()) return true;
   if (!listing.empty()) listing = texts.Text(172) + "\n" + listing;
   std::string message = missing + listing;
   message.pop_back();  // the operator ends the message itself
@@ -271,14 +306,6 @@ int Rebuild(const ChannelsRequest& request, const TextTable& texts, Settings& se
   return list.SaveListFile(request.output, image, write) ? 0 : kFailed;
 }
 
-// A log pane that is standard output.
-class StdoutLog : public LogPane {
- public:
-  void Append(std::string_view line) override {
-    std::printf("%.*s\n", static_cast<int>(line.size()), line.data());
-  }
-};
-
 }  // namespace
 
 char LocaleDecimalSeparator() {
@@ -295,17 +322,22 @@ char LocaleDecimalSeparator() {
 int RunChannelsCommand(const std::vector<std::string>& arguments, const TextTable& texts,
                        const Settings& settings) {
   std::string why;
-  const std::optional<ChannelsRequest> request = ParseRequest(arguments, why);
+  std::string help;
+  const std::optional<ChannelsRequest> request = ParseRequest(arguments, why, help);
+  if (!help.empty()) {
+    std::fputs(help.c_str(), stdout);
+    return 0;
+  }
   if (!request) {
     std::fprintf(stderr, "atalaya-cli channels: %s\n\n%s", why.c_str(), kChannelsUsage);
     return kUsage;
   }
-  CommandLineChooser user(request->tcs_section, request->tpt_section);
+  const SectionChoice choice{request->tcs_section, request->tpt_section};
+  CommandLineChooser user(choice);
   std::string image;
   if (!ReadImage(request->image, image, texts, user)) return kFailed;
   const bool rebuild = request->action == ChannelsRequest::Action::kRebuild;
-  if (!request->ram &&
-      !ChoicesComplete(image, request->tcs_section, request->tpt_section, !rebuild, texts, user)) {
+  if (!request->ram && !ChoicesComplete(image, choice, !rebuild, texts, user)) {
     return kFailed;
   }
   Settings list_settings = settings;  // loading records the sections it found
@@ -313,34 +345,6 @@ int RunChannelsCommand(const std::vector<std::string>& arguments, const TextTabl
                    request->decimal_separator.value_or(LocaleDecimalSeparator()));
   return rebuild ? Rebuild(*request, texts, list_settings, image, list, user)
                  : Dump(*request, texts, image, list, user);
-}
-
-int RunChecksumCommand(const std::vector<std::string>& arguments, const TextTable& texts) {
-  std::vector<std::string> words;
-  for (size_t i = 0; i < arguments.size(); ++i) {
-    if (arguments[i] == "--data-dir") {
-      ++i;
-    } else {
-      words.push_back(arguments[i]);
-    }
-  }
-  if (words.size() != 1 || words[0].starts_with("--")) {
-    std::fprintf(stderr, "atalaya-cli checksum: falta el archivo de firmware\n\n%s",
-                 kChannelsUsage);
-    return kUsage;
-  }
-  CliOperator user;
-  std::string image;
-  if (!ReadImage(words[0], image, texts, user)) return kFailed;
-  StdoutLog log;
-  if (!FirmwareChecksumBlock(image, log)) {
-    char size[16];
-    std::snprintf(size, sizeof size, "%zX", kChecksumCoveredSize);
-    user.ShowError("El firmware " + words[0] + " tiene menos de " + size +
-                   " bytes (hexadecimal), los que cubre el bloque de checksum.");
-    return kFailed;
-  }
-  return std::fflush(stdout) == 0 ? 0 : kFailed;
 }
 
 }  // namespace atalaya

@@ -18,10 +18,6 @@ struct Settings;
 int RunChannelsCommand(const std::vector<std::string>& arguments, const TextTable& texts,
                        const Settings& settings);
 
-// "atalaya-cli checksum FIRMWARE": the twenty CRC-32 values of the firmware checksum block,
-// one a line. `arguments` are the words after "checksum".
-int RunChecksumCommand(const std::vector<std::string>& arguments, const TextTable& texts);
-
 // The decimal separator of the user's numeric locale (LC_ALL, LC_NUMERIC, LANG), read without
 // changing the locale of the process; "." when the locale has none of one byte.
 char LocaleDecimalSeparator();

@@ -50,8 +50,11 @@ struct CliRequest {
 struct CliParse {
   std::optional<CliRequest> request;
   std::string error;  // why the command line was refused
+  std::string help;   // kHelp asked of one command: its help; empty for the whole tool's
 };
 
+// Reads an "eeprom …" or "send …" command line, area word included. No words, or "--help"
+// before any, ask for the help of the whole tool.
 CliParse ParseCommandLine(const std::vector<std::string>& arguments);
 
 extern const char kCliUsage[];

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "cli/command_line.h"
 #include "cli/terminal_sinks.h"
 #include "core/image/frame_image.h"
 #include "core/shell/file_limits.h"
@@ -77,38 +78,47 @@ std::optional<PictureFormat> ParseFormat(std::string_view text) {
   return std::nullopt;
 }
 
-// Fills `request` from the command line; the reason in Spanish when it is refused.
-std::optional<std::string> Parse(const std::vector<std::string>& arguments, FrameRequest& request) {
-  if (arguments.empty() || arguments[0] != "convert") {
-    return arguments.empty() ? "falta la orden (convert)" : "orden desconocida: " + arguments[0];
+// Fills `request` from the command line; the reason in Spanish when it is refused, or the help
+// asked for in `help`.
+std::optional<std::string> Parse(const std::vector<std::string>& arguments, FrameRequest& request,
+                                 std::string& help) {
+  std::optional<std::string> size, format, quality;
+  std::string data_dir;
+  CLI::App app("", "atalaya-cli frame");
+  PrepareCommandLine(app, "Imágenes de la memoria de imagen del decodificador.");
+  AddValue(app, "--data-dir", data_dir, "CARPETA", "carpeta de datos");
+  app.fallthrough();
+  CLI::App* convert = app.add_subcommand(
+      "convert", "convierte CAPTURA en la imagen de la página \"Imagen\", BMP o JPEG");
+  convert->add_option("CAPTURA", request.capture, "volcado de la memoria de imagen")->type_name("");
+  convert->add_option("SALIDA", request.output, "imagen escrita: .bmp o .jpg")->type_name("");
+  AddValue(*convert, "--size", size, "ANCHOxALTO", "352x576, 528x576, 544x576, 704x576 o 720x576");
+  AddValue(*convert, "--format", format, "4:3|16:9|original",
+           "4:3 (720 x 576), 16:9 (1024 x 576) u original (el tamaño capturado)");
+  AddValue(*convert, "--quality", quality, "N", "calidad JPEG de 1 a 100");
+
+  const CommandLine line = ReadCommandLine(app, arguments);
+  if (line.outcome == CommandLine::Outcome::kHelp) {
+    help = line.text;
+    return std::nullopt;
   }
-  std::vector<std::string> files;
-  for (size_t i = 1; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    if (!argument.starts_with("--")) {
-      files.push_back(argument);
-      continue;
-    }
-    if (argument != "--size" && argument != "--format" && argument != "--quality") {
-      return "opción desconocida: " + argument;
-    }
-    if (i + 1 >= arguments.size()) return "falta el valor de " + argument;
-    const std::string& value = arguments[++i];
-    if (argument == "--size") {
-      if (!ParseSize(value, request.width, request.height)) return "tamaño no válido: " + value;
-    } else if (argument == "--format") {
-      const std::optional<PictureFormat> format = ParseFormat(value);
-      if (!format) return "formato no válido: " + value;
-      request.format = *format;
-    } else {
-      const std::optional<int> quality = Number(value);
-      if (!quality || *quality < 1 || *quality > 100) return "calidad no válida: " + value;
-      request.quality = *quality;
-    }
+  if (line.outcome == CommandLine::Outcome::kRefused) return line.text;
+  const std::vector<std::string> rest = app.remaining(true);
+  if (ChosenSubcommand(app) == nullptr) {
+    return rest.empty() ? "falta la orden (convert)" : "orden desconocida: " + rest.front();
   }
-  if (files.size() != 2) return "hacen falta CAPTURA y SALIDA";
-  request.capture = files[0];
-  request.output = files[1];
+  if (size && !ParseSize(*size, request.width, request.height)) return "tamaño no válido: " + *size;
+  if (format) {
+    const std::optional<PictureFormat> picture_format = ParseFormat(*format);
+    if (!picture_format) return "formato no válido: " + *format;
+    request.format = *picture_format;
+  }
+  if (quality) {
+    const std::optional<int> value = Number(*quality);
+    if (!value || *value < 1 || *value > 100) return "calidad no válida: " + *quality;
+    request.quality = *value;
+  }
+  if (convert->count("SALIDA") != 1 || !rest.empty()) return "hacen falta CAPTURA y SALIDA";
   const std::optional<PictureFileType> type = PictureFileTypeOf(request.output);
   if (!type) return "la SALIDA debe acabar en .bmp o .jpg: " + request.output;
   request.type = *type;
@@ -124,7 +134,13 @@ int RunFrameCommand(const std::vector<std::string>& arguments, const TextTable& 
   request.height = settings.capture_height;
   request.format = PictureFormatOf(settings);
   request.quality = static_cast<int>(settings.Value(Bar::kCalidadJPEG));
-  if (const std::optional<std::string> error = Parse(arguments, request)) {
+  std::string help;
+  const std::optional<std::string> error = Parse(arguments, request, help);
+  if (!help.empty()) {
+    std::fputs(help.c_str(), stdout);
+    return 0;
+  }
+  if (error) {
     std::fprintf(stderr, "atalaya-cli frame: %s\n\n%s", error->c_str(), kFrameUsage);
     return kUsage;
   }
@@ -133,23 +149,19 @@ int RunFrameCommand(const std::vector<std::string>& arguments, const TextTable& 
   const std::optional<std::string> capture =
       ReadFileOrSay(request.capture, kCaptureFileLimit, texts, user);
   if (!capture) return kFailed;
-  if (const auto message = ShortCaptureMessage(texts, capture->size(), request.width, request.height)) {
+  if (const auto message =
+          ShortCaptureMessage(texts, capture->size(), request.width, request.height)) {
     user.ShowInformation(*message);
   }
   const RgbPicture picture =
       ShownPicture(ConvertFrame(*capture, request.width, request.height), request.format);
   const std::string bytes = EncodePictureFile(picture, request.type, request.quality);
-  const std::string not_saved = texts.Text(ExtraText::kFileNotSaved) + " " + request.output;
   if (bytes.empty()) {
     // Only a capture size the settings should never hold gets here.
-    user.ShowError(not_saved);
+    user.ShowError(FileNotSavedMessage(texts, request.output, ""));
     return kFailed;
   }
-  if (const std::optional<std::string> error = WriteFileAtomically(request.output, bytes)) {
-    user.ShowError(not_saved + "\n" + *error);
-    return kFailed;
-  }
-  return 0;
+  return WriteFileOrSay(request.output, bytes, texts, user) ? 0 : kFailed;
 }
 
 }  // namespace atalaya

@@ -1,275 +1,17 @@
 // atalaya-cli: the decoder service operations from a shell, on the same engines as the window.
+// Each command area lives in a file of its own and is found in the table of areas.
 
 #include <QCoreApplication>
-#include <cctype>
 #include <cstdio>
-#include <memory>
+#include <string>
+#include <vector>
 
-#include "cli/channels_command.h"
 #include "cli/cli_options.h"
-#include "cli/frame_command.h"
-#include "cli/terminal_sinks.h"
-#include "core/config/cp1252.h"
-#include "core/eeprom/eeprom_fields.h"
-#include "core/eeprom/eeprom_files.h"
-#include "core/eeprom/eeprom_image.h"
-#include "core/service/checksum.h"
-#include "core/service/eeprom_transfer.h"
-#include "core/service/service_link.h"
-#include "core/service/service_session.h"
-#include "core/service/terminal.h"
-#include "core/shell/file_limits.h"
-#include "platform/file_io.h"
+#include "cli/command_table.h"
+#include "core/config/settings.h"
+#include "core/config/text_table.h"
 #include "platform/machine.h"
-#include "platform/qt_reply_timer.h"
-#include "platform/steady_clock.h"
-#include "platform/qt_serial_port.h"
 #include "platform/settings_store.h"
-
-namespace atalaya {
-namespace {
-
-constexpr int kFailed = 1;
-constexpr int kUsage = 2;
-
-// Loads an EEPROM file in the format asked for, or the one its content and name show, and
-// tells which rows it gave.
-std::optional<EepromFileRows> LoadGivenRows(const CliRequest& request, const std::string& path,
-                                            EepromImage& image, const TextTable& texts,
-                                            Operator& user) {
-  const std::optional<std::string> bytes = ReadFileOrSay(path, kEepromFileLimit, texts, user);
-  if (!bytes) return std::nullopt;
-  const std::optional<EepromFileFormat> format =
-      request.from ? request.from : GuessEepromFileFormat(*bytes, path);
-  if (!format) {
-    user.ShowError(texts.Text(8));
-    return std::nullopt;
-  }
-  if (!LoadEepromFile(*format, *bytes, image, texts, user)) return std::nullopt;
-  return RowsInEepromFile(*format, *bytes);
-}
-
-// Loads an EEPROM file for the rows `wanted`. Only rows the file really gives are taken: a file
-// without any of them, or with wanted rows it lacks or holds wrongly, is refused with the rows
-// named, unless the request says what to fill missing rows with.
-bool LoadImageFile(const CliRequest& request, const std::string& path,
-                   const EepromRowSet& wanted, EepromImage& image, const TextTable& texts,
-                   Operator& user) {
-  const std::optional<EepromFileRows> rows = LoadGivenRows(request, path, image, texts, user);
-  if (!rows) return false;
-  if (const auto refusal =
-          EepromFileRowsRefusal(*rows, wanted, request.fill_missing.has_value(), texts, path)) {
-    user.ShowError(*refusal);
-    return false;
-  }
-  const EepromRowSet missing = wanted & ~rows->defined;
-  for (int row = 0; row < EepromImage::kRows; ++row) {
-    if (!missing.test(static_cast<size_t>(row))) continue;
-    for (int column = 1; column <= EepromImage::kColumns; ++column) {
-      image.SetCell(row + 1, column, ByteText(*request.fill_missing));
-    }
-  }
-  return true;
-}
-
-EepromRowSet WantedRows(const CliRequest& request) {
-  const EepromRowSpan span = RowsOfRange(request.range, request.row + 1);
-  EepromRowSet rows;
-  for (int row = span.first; row < span.end; ++row) rows.set(static_cast<size_t>(row));
-  return rows;
-}
-
-// The format to write: the one asked for, otherwise own text for ".txt" and raw for the rest.
-EepromFileFormat OutputFormat(std::optional<EepromFileFormat> format, const std::string& path) {
-  if (format) return *format;
-  std::string lower = path;
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower.ends_with(".txt") ? EepromFileFormat::kOwnText : EepromFileFormat::kRaw;
-}
-
-bool SaveImageFile(const std::string& path, std::optional<EepromFileFormat> format,
-                   const EepromImage& image, const TextTable& texts, Operator& user) {
-  if (auto error = WriteFileAtomically(path, SaveEepromFile(OutputFormat(format, path), image))) {
-    user.ShowError(texts.Text(ExtraText::kFileNotSaved) + " " + path + "\n" + *error);
-    return false;
-  }
-  return true;
-}
-
-std::string JsonString(std::string_view text) {
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (static_cast<unsigned char>(c) < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned char>(c));
-      out += escaped;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
-
-// "eeprom convert" and "eeprom show": files only, no decoder.
-int RunOffline(const CliRequest& request, const TextTable& texts, const Settings& settings) {
-  CliOperator user;
-  EepromImage image;
-  if (request.action == CliRequest::Action::kEepromConvert) {
-    // The output holds every row, so the input must give every row.
-    if (!LoadImageFile(request, request.file, EepromRowSet().set(), image, texts, user)) {
-      return kFailed;
-    }
-    return SaveImageFile(request.output, request.to, image, texts, user) ? 0 : kFailed;
-  }
-  // Showing reads what is there; rows the file lacks show as erased.
-  if (!LoadGivenRows(request, request.file, image, texts, user)) return kFailed;
-  const EepromFields fields(image, settings.symbol_rates);
-  const std::vector<FieldRow> rows = DescribeFields(fields.Interpret(), texts);
-  if (request.json) {
-    std::printf("{\n");
-    for (size_t i = 0; i < rows.size(); ++i) {
-      std::printf("  %s: {\"label\": %s, \"value\": %s, \"hex\": %s}%s\n",
-                  JsonString(rows[i].key).c_str(), JsonString(rows[i].label).c_str(),
-                  JsonString(rows[i].value).c_str(), JsonString(rows[i].hex).c_str(),
-                  i + 1 < rows.size() ? "," : "");
-    }
-    std::printf("}\n");
-  } else {
-    for (const FieldRow& row : rows) {
-      std::printf("%s: %s%s\n", row.label.c_str(), row.value.c_str(),
-                  row.hex.empty() ? "" : (" [" + row.hex + "]").c_str());
-    }
-  }
-  return 0;
-}
-
-// Terminal lines of a "send": the first is the command itself, the next one is the reply.
-class ReplyCapture : public LogPane {
- public:
-  std::function<void(std::string_view)> on_reply;
-  bool timed_out = false;
-
-  void Append(std::string_view line) override {
-    if (++lines_ == 1 || timed_out) return;
-    if (on_reply) on_reply(line);
-  }
-
- private:
-  int lines_ = 0;
-};
-
-class CliSession {
- public:
-  CliSession(const CliRequest& request, const TextTable& texts)
-      : request_(request),
-        texts_(texts),
-        port_(texts),
-        session_(port_, timer_, image_,
-                 ServiceSessionSinks{log_, status_, capture_, pages_, user_, texts_, clock_}),
-        link_(session_.link()),
-        transfer_(session_.eeprom()) {
-    link_.set_reply_interval_ms(request.timeout_ms);
-    FeedLink(port_, timer_, link_);
-    port_.on_lost = [this](const std::string& message) { user_.ShowError(message); };
-    timer_.on_timeout = [this] {
-      capture_.timed_out = true;
-      link_.OnReplyTimeout();
-      // A typed command's time-out only reaches the terminal pane; here it must be said.
-      if (request_.action == CliRequest::Action::kSend) {
-        user_.ShowError(texts_.Text(43));
-        QCoreApplication::exit(kFailed);
-      }
-    };
-  }
-
-  // Opens the port and starts the request; returns an exit status when it ends at once.
-  std::optional<int> Start() {
-    // The file is checked before the port is opened: nothing reaches the decoder from a file
-    // that is refused.
-    const bool sends_file = request_.action == CliRequest::Action::kEepromWrite ||
-                            request_.action == CliRequest::Action::kEepromVerify;
-    if (sends_file &&
-        !LoadImageFile(request_, request_.file, WantedRows(request_), image_, texts_, user_)) {
-      return kFailed;
-    }
-    port_.Apply(SerialLine{request_.port, request_.baud, request_.data_bits, request_.parity,
-                           request_.stop_bits, request_.flow_control});
-    if (auto error = port_.Open()) {
-      user_.ShowError(*error);
-      return kFailed;
-    }
-    switch (request_.action) {
-      case CliRequest::Action::kSend:
-        capture_.on_reply = [](std::string_view line) {
-          std::printf("%s\n", std::string(line).c_str());
-          QCoreApplication::exit(0);
-        };
-        SendTypedLine(link_, Utf8ToCp1252(request_.command), request_.checksum);
-        return std::nullopt;
-      case CliRequest::Action::kEepromRead:
-        return StartTransfer(TransferKind::kRead);
-      case CliRequest::Action::kEepromWrite:
-        return StartTransfer(TransferKind::kWrite);
-      case CliRequest::Action::kEepromVerify:
-        return StartTransfer(TransferKind::kVerify);
-      case CliRequest::Action::kEepromConvert:
-      case CliRequest::Action::kEepromShow:
-      case CliRequest::Action::kHelp:
-        break;
-    }
-    return kUsage;
-  }
-
- private:
-  std::optional<int> StartTransfer(TransferKind kind) {
-    transfer_.on_row_verified = [this](int row, bool equal) {
-      if (equal) return;
-      ++differing_rows_;
-      std::printf("%s: %s\n", RowAddressText(row).c_str(), texts_.Text(23).c_str());
-    };
-    transfer_.on_finished = [this, kind](TransferOutcome outcome) {
-      QCoreApplication::exit(Finish(kind, outcome));
-    };
-    if (!transfer_.Start(kind, request_.range, request_.row + 1)) return kFailed;
-    return std::nullopt;
-  }
-
-
-  int Finish(TransferKind kind, TransferOutcome outcome) {
-    if (outcome != TransferOutcome::kSuccess) return kFailed;
-    if (kind == TransferKind::kVerify) return differing_rows_ == 0 ? 0 : kFailed;
-    if (kind != TransferKind::kRead) return 0;
-    const auto bytes = image_.Bytes();
-    if (!bytes) {
-      // The decoder sent something that is not a byte; the message names the first place.
-      image_.CheckCells(texts_, user_);
-      return kFailed;
-    }
-    return SaveImageFile(request_.file, request_.to, image_, texts_, user_) ? 0 : kFailed;
-  }
-
-  const CliRequest& request_;
-  const TextTable& texts_;
-  CliOperator user_;
-  ProgressLine status_;
-  DiscardedLog log_;
-  ReplyCapture capture_;
-  NoPages pages_;
-  SteadyClock clock_;
-  QtReplyTimer timer_;
-  QtSerialPort port_;
-  EepromImage image_;
-  ServiceSession session_;
-  ServiceLink& link_;
-  EepromTransfer& transfer_;
-  int differing_rows_ = 0;
-};
-
-}  // namespace
-}  // namespace atalaya
 
 int main(int argc, char* argv[]) {
   using namespace atalaya;
@@ -277,52 +19,34 @@ int main(int argc, char* argv[]) {
   std::vector<std::string> arguments;
   for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
 
-  // Families of commands on files take the rest of the line with their own options; only the
-  // data folder, shared by every command, is taken out here.
-  const std::string family = arguments.empty() ? std::string() : arguments[0];
-  if (family == "frame" || family == "channels" || family == "checksum") {
-    std::string data_dir;
-    std::vector<std::string> rest;
-    for (size_t i = 1; i < arguments.size(); ++i) {
-      if (arguments[i] == "--data-dir" && i + 1 < arguments.size()) {
-        data_dir = arguments[++i];
-      } else {
-        rest.push_back(arguments[i]);
-      }
+  const CommandArea* area = arguments.empty() ? nullptr : FindCommandArea(arguments[0]);
+  if (area == nullptr) {
+    // No area named: the whole tool's help, or the reason the line is refused.
+    const CliParse parse = ParseCommandLine(arguments);
+    if (!parse.request) {
+      std::fprintf(stderr, "atalaya-cli: %s\n\n%s", parse.error.c_str(), kCliUsage);
+      return 2;
     }
-    SettingsStore store(data_dir.empty() ? DefaultDataFolder() : data_dir);
-    const Settings settings = store.Load({});
-    TextTable texts;
-    store.LoadTexts(settings, texts);
-    if (family == "channels") return RunChannelsCommand(rest, texts, settings);
-    if (family == "checksum") return RunChecksumCommand(rest, texts);
-    return RunFrameCommand(rest, texts, settings);
-  }
-
-  const CliParse parse = ParseCommandLine(arguments);
-  if (!parse.request) {
-    std::fprintf(stderr, "atalaya-cli: %s\n\n%s", parse.error.c_str(), kCliUsage);
-    return kUsage;
-  }
-  const CliRequest& request = *parse.request;
-  if (request.action == CliRequest::Action::kHelp) {
-    std::fputs(kCliUsage, stdout);
-    std::fputs(kFrameUsage, stdout);
-    std::fputs(kChannelsUsage, stdout);
+    for (const CommandArea& each : CommandAreas()) {
+      if (each.usage != nullptr) std::fputs(each.usage, stdout);
+    }
     return 0;
   }
 
-  // The texts follow the language chosen in the settings; the settings file is never written.
-  SettingsStore store(request.data_dir.empty() ? DefaultDataFolder() : request.data_dir);
+  // The data folder is shared by every area: it is taken out here, and the texts follow the
+  // language chosen in its settings; the settings file is never written.
+  std::string data_dir;
+  std::vector<std::string> rest;
+  for (size_t i = 1; i < arguments.size(); ++i) {
+    if (arguments[i] == "--data-dir" && i + 1 < arguments.size()) {
+      data_dir = arguments[++i];
+    } else {
+      rest.push_back(arguments[i]);
+    }
+  }
+  SettingsStore store(data_dir.empty() ? DefaultDataFolder() : data_dir);
   const Settings settings = store.Load({});
   TextTable texts;
   store.LoadTexts(settings, texts);
-
-  if (request.action == CliRequest::Action::kEepromConvert ||
-      request.action == CliRequest::Action::kEepromShow) {
-    return RunOffline(request, texts, settings);
-  }
-  CliSession session(request, texts);
-  if (const auto status = session.Start()) return *status;
-  return QCoreApplication::exec();
+  return area->run(rest, texts, settings);
 }

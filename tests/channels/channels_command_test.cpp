@@ -13,6 +13,7 @@
 #include <fstream>
 
 #include "channels/list_image_builder.h"
+#include "cli/checksum_command.h"
 #include "core/channels/channel_list.h"
 #include "core/channels/table_export.h"
 #include "core/config/text_table.h"

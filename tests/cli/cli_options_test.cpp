@@ -48,6 +48,19 @@ TEST(CliOptionsTest, ReadsEveryForm) {
   }
 }
 
+TEST(CliOptionsTest, PassesOverOptionsACommandDoesNotUse) {
+  const CliParse show =
+      Parse({"eeprom", "show", "--port", "p", "--no-checksum", "--range", "low", "x.bin"});
+  ASSERT_TRUE(show.request) << show.error;
+  EXPECT_EQ(show.request->action, CliRequest::Action::kEepromShow);
+  EXPECT_EQ(show.request->file, "x.bin");
+  const CliParse send = Parse({"send", "--json", "--port", "p", "--from", "raw", "%PR?"});
+  ASSERT_TRUE(send.request) << send.error;
+  EXPECT_EQ(send.request->command, "%PR?");
+  // Passed over, but still checked.
+  EXPECT_FALSE(Parse({"eeprom", "show", "--baud", "12345", "x.bin"}).request);
+}
+
 TEST(CliOptionsTest, RefusesWhatItCannotDo) {
   const std::vector<std::vector<std::string>> refused = {
       {"eeprom", "read", "out.bin"},                                  // no port

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace atalaya {
+
+class TextTable;
+
+// "atalaya-cli checksum FIRMWARE": the twenty CRC-32 values of the firmware checksum block,
+// one a line. `arguments` are the words after "checksum"; a "--data-dir DIR" among them is
+// passed over, as the caller has already read the settings from there. Returns the exit
+// status: 0 done, 1 failed, 2 a command line it does not take.
+int RunChecksumCommand(const std::vector<std::string>& arguments, const TextTable& texts);
+
+extern const char kChecksumUsage[];
+
+}  // namespace atalaya

@@ -1,0 +1,94 @@
+#include "cli/command_line.h"
+
+#include <algorithm>
+
+namespace atalaya {
+
+void PrepareCommandLine(CLI::App& app, const std::string& description) {
+  app.description(description);
+  app.option_defaults()->group("Opciones");
+  app.set_help_flag("-h,--help", "muestra esta ayuda y termina");
+  app.allow_extras();
+  const auto formatter = std::make_shared<CLI::Formatter>();
+  for (const auto& [english, spanish] : {std::pair{"Usage", "Uso"},
+                                         {"Options", "Opciones"},
+                                         {"OPTIONS", "OPCIONES"},
+                                         {"Positionals", "Argumentos"},
+                                         {"Subcommands", "Órdenes"},
+                                         {"SUBCOMMAND", "ORDEN"},
+                                         {"SUBCOMMANDS", "ÓRDENES"},
+                                         {"REQUIRED", "OBLIGATORIO"},
+                                         {"Needs", "Necesita"},
+                                         {"Excludes", "Excluye"},
+                                         {"Env", "Entorno"},
+                                         {"TEXT", "TEXTO"}}) {
+    formatter->label(english, spanish);
+  }
+  formatter->column_width(34);
+  app.formatter(formatter);
+}
+
+CLI::Option* AddValue(CLI::App& app, const std::string& name, std::string& value,
+                      const std::string& value_name, const std::string& description) {
+  return app.add_option(name, value, description)->type_name(value_name);
+}
+
+CLI::Option* AddValue(CLI::App& app, const std::string& name, std::optional<std::string>& value,
+                      const std::string& value_name, const std::string& description) {
+  return app
+      .add_option_function<std::string>(
+          name, [&value](const std::string& typed) { value = typed; }, description)
+      ->type_name(value_name);
+}
+
+CLI::App* ChosenSubcommand(const CLI::App& app) {
+  const std::vector<CLI::App*> chosen = app.get_subcommands();
+  return chosen.empty() ? nullptr : chosen.front();
+}
+
+namespace {
+
+// CLI11 lists subcommands, and the help flag it gives each, under group names of its own.
+void NameSubcommandGroups(CLI::App& app) {
+  for (CLI::App* sub : app.get_subcommands([](CLI::App*) { return true; })) {
+    sub->group("Órdenes");
+    if (CLI::Option* help = sub->get_help_ptr()) help->group("Opciones");
+    NameSubcommandGroups(*sub);
+  }
+}
+
+}  // namespace
+
+CommandLine ReadCommandLine(CLI::App& app, const std::vector<std::string>& arguments) {
+  NameSubcommandGroups(app);
+  // CLI11 takes the words last first.
+  std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
+  try {
+    app.parse(reversed);
+  } catch (const CLI::CallForHelp&) {
+    return {CommandLine::Outcome::kHelp, app.help()};
+  } catch (const CLI::CallForAllHelp&) {
+    return {CommandLine::Outcome::kHelp, app.help("", CLI::AppFormatMode::All)};
+  } catch (const CLI::ArgumentMismatch& error) {
+    // Its text starts with the option's name: "--size: 1 required TEXT missing".
+    const std::string what = error.what();
+    const size_t colon = what.find(':');
+    if (what.starts_with("-") && colon != std::string::npos) {
+      return {CommandLine::Outcome::kRefused, "falta el valor de " + what.substr(0, colon)};
+    }
+    return {CommandLine::Outcome::kRefused, "opción mal escrita"};
+  } catch (const CLI::ParseError&) {
+    return {CommandLine::Outcome::kRefused, "orden incompleta o desconocida"};
+  }
+  // Words after a command that has subcommands and got none are the caller's to name.
+  const CLI::App* deepest = &app;
+  while (ChosenSubcommand(*deepest) != nullptr) deepest = ChosenSubcommand(*deepest);
+  if (!deepest->get_subcommands([](const CLI::App*) { return true; }).empty()) return {};
+  for (const std::string& word : app.remaining(true)) {
+    if (word.starts_with("-"))
+      return {CommandLine::Outcome::kRefused, "opción desconocida: " + word};
+  }
+  return {};
+}
+
+}  // namespace atalaya

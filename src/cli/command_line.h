@@ -1,0 +1,37 @@
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace atalaya {
+
+// Every command area reads its words with CLI11, through these helpers: the help CLI11
+// generates speaks Spanish, and its English refusals never reach the user.
+
+// A command area's parser: "-h, --help" on it and on every subcommand added later, Spanish
+// labels, and words it does not know kept for ReadCommandLine to name.
+void PrepareCommandLine(CLI::App& app, const std::string& description);
+
+// A value an option must be given; its help shows `value_name` (N, ARCHIVO…).
+CLI::Option* AddValue(CLI::App& app, const std::string& name, std::string& value,
+                      const std::string& value_name, const std::string& description);
+// The same, for a value checked once the line is read: `value` tells whether it was given.
+CLI::Option* AddValue(CLI::App& app, const std::string& name, std::optional<std::string>& value,
+                      const std::string& value_name, const std::string& description);
+
+struct CommandLine {
+  enum class Outcome { kRead, kHelp, kRefused } outcome = Outcome::kRead;
+  // kHelp: the help of the command asked about. kRefused: why, in Spanish.
+  std::string text;
+};
+
+// Reads `arguments` into `app`. Once a command without subcommands is reached, an option it
+// does not know is refused by name; other words left over are the caller's to refuse.
+CommandLine ReadCommandLine(CLI::App& app, const std::vector<std::string>& arguments);
+
+// The subcommand chosen, or none.
+CLI::App* ChosenSubcommand(const CLI::App& app);
+
+}  // namespace atalaya

@@ -1,0 +1,39 @@
+#include "cli/command_table.h"
+
+#include <algorithm>
+#include <array>
+
+#include "cli/channels_command.h"
+#include "cli/checksum_command.h"
+#include "cli/cli_options.h"
+#include "cli/eeprom_command.h"
+#include "cli/frame_command.h"
+
+namespace atalaya {
+namespace {
+
+int RunChecksum(const std::vector<std::string>& arguments, const TextTable& texts,
+                const Settings&) {
+  return RunChecksumCommand(arguments, texts);
+}
+
+// In the order "atalaya-cli --help" lists them.
+constexpr std::array<CommandArea, 5> kAreas = {{
+    {"eeprom", RunEepromCommand, kCliUsage},
+    {"send", RunSendCommand, nullptr},  // its usage is the EEPROM's, a serial operation too
+    {"frame", RunFrameCommand, kFrameUsage},
+    {"channels", RunChannelsCommand, kChannelsUsage},
+    {"checksum", RunChecksum, kChecksumUsage},
+}};
+
+}  // namespace
+
+std::span<const CommandArea> CommandAreas() { return kAreas; }
+
+const CommandArea* FindCommandArea(std::string_view name) {
+  const auto found = std::find_if(kAreas.begin(), kAreas.end(),
+                                  [name](const CommandArea& area) { return area.name == name; });
+  return found == kAreas.end() ? nullptr : &*found;
+}
+
+}  // namespace atalaya

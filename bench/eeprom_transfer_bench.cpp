@@ -15,10 +15,10 @@
 #include "core/service/eeprom_transfer.h"
 #include "core/service/service_link.h"
 #include "core/service/service_session.h"
-#include "platform/qt_reply_timer.h"
+#include "platform/serial/qt_reply_timer.h"
 #include "support/recording_sinks.h"
 #include "platform/steady_clock.h"
-#include "platform/qt_serial_port.h"
+#include "platform/serial/qt_serial_port.h"
 
 namespace atalaya {
 namespace {

@@ -17,7 +17,7 @@
 #include "core/config/text_table.h"
 #include "core/eeprom/hex_value.h"
 #include "core/shell/file_limits.h"
-#include "platform/file_io.h"
+#include "platform/files/file_io.h"
 
 namespace atalaya {
 

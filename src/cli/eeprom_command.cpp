@@ -19,9 +19,9 @@
 #include "core/service/service_session.h"
 #include "core/service/terminal.h"
 #include "core/shell/file_limits.h"
-#include "platform/file_io.h"
-#include "platform/qt_reply_timer.h"
-#include "platform/qt_serial_port.h"
+#include "platform/files/file_io.h"
+#include "platform/serial/qt_reply_timer.h"
+#include "platform/serial/qt_serial_port.h"
 #include "platform/steady_clock.h"
 
 namespace atalaya {

@@ -9,7 +9,7 @@
 #include "cli/terminal_sinks.h"
 #include "core/image/frame_image.h"
 #include "core/shell/file_limits.h"
-#include "platform/file_io.h"
+#include "platform/files/file_io.h"
 
 namespace atalaya {
 

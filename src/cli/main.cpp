@@ -11,7 +11,7 @@
 #include "core/config/settings.h"
 #include "core/config/text_table.h"
 #include "platform/machine.h"
-#include "platform/settings_store.h"
+#include "platform/files/settings_store.h"
 
 int main(int argc, char* argv[]) {
   using namespace atalaya;

@@ -6,7 +6,7 @@
 #include <QPushButton>
 
 #include "core/shell/file_limits.h"
-#include "platform/file_io.h"
+#include "platform/files/file_io.h"
 
 namespace atalaya {
 

@@ -11,7 +11,7 @@
 #include "core/config/cp1252.h"
 #include "core/service/terminal.h"
 #include "core/shell/file_limits.h"
-#include "platform/file_io.h"
+#include "platform/files/file_io.h"
 #include "gui/channels/channels_page.h"
 #include "gui/eeprom/eeprom_page.h"
 #include "gui/eeprom/interpreted_page.h"

@@ -21,10 +21,10 @@
 #include "gui/shell/page_context.h"
 #include "gui/shell/text_bindings.h"
 #include "gui/shell/toolkit_language.h"
-#include "platform/qt_reply_timer.h"
+#include "platform/serial/qt_reply_timer.h"
 #include "platform/steady_clock.h"
-#include "platform/qt_serial_port.h"
-#include "platform/settings_store.h"
+#include "platform/serial/qt_serial_port.h"
+#include "platform/files/settings_store.h"
 
 
 namespace atalaya {

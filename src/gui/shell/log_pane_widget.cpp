@@ -8,7 +8,7 @@
 
 #include "core/shell/log_text.h"
 #include "gui/shell/page_lock.h"
-#include "platform/file_io.h"
+#include "platform/files/file_io.h"
 
 namespace atalaya {
 

@@ -16,10 +16,10 @@
 
 #include "core/config/text_table.h"
 #include "gui/main/main_window.h"
-#include "platform/port_diagnosis.h"
-#include "platform/qt_serial_port.h"
+#include "platform/serial/port_diagnosis.h"
+#include "platform/serial/qt_serial_port.h"
 #include "support/virtual_decoder_process.h"
-#include "test_support.h"
+#include "gui/test_support.h"
 
 namespace atalaya {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/port_diagnosis.h"
+#include "platform/serial/port_diagnosis.h"
 
 #include <dirent.h>
 #include <grp.h>

@@ -1,10 +1,10 @@
-#include "platform/qt_serial_port.h"
+#include "platform/serial/qt_serial_port.h"
 
 #include <QSerialPortInfo>
 #include <array>
 
 #include "core/service/port_problem.h"
-#include "platform/port_diagnosis.h"
+#include "platform/serial/port_diagnosis.h"
 
 namespace atalaya {
 namespace {

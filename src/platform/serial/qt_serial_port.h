@@ -10,7 +10,7 @@
 #include "core/config/text_table.h"
 #include "core/service/serial_channel.h"
 #include "core/service/service_link.h"
-#include "platform/qt_reply_timer.h"
+#include "platform/serial/qt_reply_timer.h"
 
 namespace atalaya {
 

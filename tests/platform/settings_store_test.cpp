@@ -1,10 +1,10 @@
-#include "platform/settings_store.h"
+#include "platform/files/settings_store.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 
-#include "test_support.h"
+#include "gui/test_support.h"
 
 namespace atalaya {
 namespace {

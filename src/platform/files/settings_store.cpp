@@ -1,7 +1,7 @@
-#include "platform/settings_store.h"
+#include "platform/files/settings_store.h"
 
 #include "core/shell/file_limits.h"
-#include "platform/file_io.h"
+#include "platform/files/file_io.h"
 
 namespace atalaya {
 

@@ -168,29 +168,29 @@ std::optional<std::string> TakeValues(const TypedOptions& typed, CliRequest& req
     const auto found =
         baud ? std::find(kBaudRates.begin(), kBaudRates.end(), *baud) : kBaudRates.end();
     if (found == kBaudRates.end()) return "velocidad no admitida: " + *typed.baud;
-    request.baud = static_cast<int>(found - kBaudRates.begin());
+    request.line.baud = static_cast<int>(found - kBaudRates.begin());
   }
   if (typed.data_bits) {
     const auto bits = Number(*typed.data_bits);
     const auto found =
         bits ? std::find(kDataBits.begin(), kDataBits.end(), *bits) : kDataBits.end();
     if (found == kDataBits.end()) return "bits de datos no admitidos: " + *typed.data_bits;
-    request.data_bits = static_cast<int>(found - kDataBits.begin());
+    request.line.data_bits = static_cast<int>(found - kDataBits.begin());
   }
   if (typed.parity) {
     const auto position = PositionOf(kParityNames, *typed.parity);
     if (!position) return "paridad desconocida: " + *typed.parity;
-    request.parity = *position;
+    request.line.parity = *position;
   }
   if (typed.stop_bits) {
     const std::string& value = *typed.stop_bits;
     if (value != "1" && value != "2") return "bits de parada no admitidos: " + value;
-    request.stop_bits = value == "1" ? 0 : 1;
+    request.line.stop_bits = value == "1" ? 0 : 1;
   }
   if (typed.flow) {
     const auto position = PositionOf(kFlowNames, *typed.flow);
     if (!position) return "control de flujo desconocido: " + *typed.flow;
-    request.flow_control = *position;
+    request.line.flow_control = *position;
   }
   request.json = typed.json;
   request.checksum = !typed.no_checksum;

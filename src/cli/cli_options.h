@@ -8,6 +8,7 @@
 #include "core/config/settings.h"
 #include "core/eeprom/eeprom_files.h"
 #include "core/service/eeprom_transfer.h"
+#include "core/service/serial_line.h"
 
 namespace atalaya {
 
@@ -39,12 +40,8 @@ struct CliRequest {
   int row = 0;  // EEPROM row 0…127 for the single-row range
   std::string data_dir;
   int timeout_ms = 15000;
-  // Serial parameters as list positions of the settings, defaults 9600 7O1 with XON/XOFF.
-  int baud = 6;
-  int data_bits = 1;
-  int parity = 2;
-  int stop_bits = 0;
-  int flow_control = 1;
+  // The port (`port` above) and its line, defaults 9600 7O1 with XON/XOFF.
+  SerialLine line;
 };
 
 struct CliParse {

@@ -188,8 +188,9 @@ class CliSession {
         !LoadImageFile(request_, request_.file, WantedRows(request_), image_, texts_, user_)) {
       return kFailed;
     }
-    port_.Apply(SerialLine{request_.port, request_.baud, request_.data_bits, request_.parity,
-                           request_.stop_bits, request_.flow_control});
+    SerialLine line = request_.line;
+    line.device = request_.port;
+    port_.Apply(line);
     if (auto error = port_.Open()) {
       user_.ShowError(*error);
       return kFailed;

@@ -19,11 +19,11 @@ TEST(CliOptionsTest, ReadsEveryForm) {
   EXPECT_EQ(r.file, "out.bin");
   EXPECT_EQ(r.range, TransferRange::kSelectedRow);
   EXPECT_EQ(r.row, 127);
-  EXPECT_EQ(kBaudRates[static_cast<size_t>(r.baud)], 115200);
-  EXPECT_EQ(kDataBits[static_cast<size_t>(r.data_bits)], 8);
-  EXPECT_EQ(r.parity, 0);
-  EXPECT_EQ(r.stop_bits, 1);
-  EXPECT_EQ(r.flow_control, 2);
+  EXPECT_EQ(kBaudRates[static_cast<size_t>(r.line.baud)], 115200);
+  EXPECT_EQ(kDataBits[static_cast<size_t>(r.line.data_bits)], 8);
+  EXPECT_EQ(r.line.parity, 0);
+  EXPECT_EQ(r.line.stop_bits, 1);
+  EXPECT_EQ(r.line.flow_control, 2);
   EXPECT_EQ(r.timeout_ms, 250);
 
   const CliParse send = Parse({"send", "--no-checksum", "--port", "p", "%PR?"});
@@ -34,10 +34,10 @@ TEST(CliOptionsTest, ReadsEveryForm) {
 
   const CliParse defaults = Parse({"eeprom", "verify", "--port", "p", "in.bin"});
   ASSERT_TRUE(defaults.request);
-  EXPECT_EQ(kBaudRates[static_cast<size_t>(defaults.request->baud)], 9600);
-  EXPECT_EQ(kDataBits[static_cast<size_t>(defaults.request->data_bits)], 7);
-  EXPECT_EQ(defaults.request->parity, 2);
-  EXPECT_EQ(defaults.request->flow_control, 1);
+  EXPECT_EQ(kBaudRates[static_cast<size_t>(defaults.request->line.baud)], 9600);
+  EXPECT_EQ(kDataBits[static_cast<size_t>(defaults.request->line.data_bits)], 7);
+  EXPECT_EQ(defaults.request->line.parity, 2);
+  EXPECT_EQ(defaults.request->line.flow_control, 1);
   EXPECT_EQ(defaults.request->range, TransferRange::kAll);
   EXPECT_FALSE(defaults.request->fill_missing);
 

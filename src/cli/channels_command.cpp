@@ -8,6 +8,7 @@
 #include <optional>
 #include <string_view>
 
+#include "core/config/text_keys.h"
 #include "cli/command_line.h"
 #include "cli/terminal_sinks.h"
 #include "core/channels/channel_list.h"
@@ -221,7 +222,7 @@ bool ChoicesComplete(std::string_view image, const SectionChoice& choice, bool r
     listing += "La tabla " + std::string(table.marker) + " está en " +
                std::to_string(table.copies.size()) + " secciones; elija una con " + option +
                " N.\n";
-    listing += "  " + texts.Text(182) + "  " + texts.Text(183) + "\n";
+    listing += "  " + texts.Text(text_key::kSectionColumn) + "  " + texts.Text(text_key::kContentColumn) + "\n";
     for (const size_t copy : table.copies) {
       char row[48];
       std::snprintf(row, sizeof row, "  %06zX   %.*s   (%s %s)\n", copy,
@@ -230,7 +231,7 @@ bool ChoicesComplete(std::string_view image, const SectionChoice& choice, bool r
       listing += row;
     }
   }
-  if (!listing.empty()) listing = texts.Text(172) + "\n" + listing;
+  if (!listing.empty()) listing = texts.Text(text_key::kChooseSection) + "\n" + listing;
   std::string message = missing + listing;
   message.pop_back();  // the operator ends the message itself
   user.ShowError(message);
@@ -249,7 +250,7 @@ int Dump(const ChannelsRequest& request, const TextTable& texts, std::string_vie
          ChannelList& list, Operator& user) {
   if (request.ram) {
     if (request.transponders) {
-      user.ShowError(texts.Text(194));
+      user.ShowError(texts.Text(text_key::kRamListHasNoTransponders));
       return kFailed;
     }
     list.LoadRamList(image);
@@ -267,8 +268,8 @@ int Dump(const ChannelsRequest& request, const TextTable& texts, std::string_vie
       text = request.transponders ? TableText(list.transponders()) : TableText(list.channels());
       break;
     case ChannelsRequest::Format::kHtml:
-      text = request.transponders ? TableHtml(list.transponders(), texts.Text(207))
-                                  : TableHtml(list.channels(), texts.Text(206));
+      text = request.transponders ? TableHtml(list.transponders(), texts.Text(text_key::kTransponderTableTab))
+                                  : TableHtml(list.channels(), texts.Text(text_key::kChannelTableTab));
       break;
     case ChannelsRequest::Format::kJson:
       text = request.transponders ? TableJson(list.transponders()) : TableJson(list.channels());

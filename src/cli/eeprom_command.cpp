@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "core/config/text_keys.h"
 #include "cli/cli_options.h"
 #include "cli/terminal_sinks.h"
 #include "core/config/cp1252.h"
@@ -40,7 +41,7 @@ std::optional<EepromFileRows> LoadGivenRows(const CliRequest& request, const std
   const std::optional<EepromFileFormat> format =
       request.from ? request.from : GuessEepromFileFormat(*bytes, path);
   if (!format) {
-    user.ShowError(texts.Text(8));
+    user.ShowError(texts.Text(text_key::kBadEepromFile));
     return std::nullopt;
   }
   if (!LoadEepromFile(*format, *bytes, image, texts, user)) return std::nullopt;
@@ -172,7 +173,7 @@ class CliSession {
       link_.OnReplyTimeout();
       // A typed command's time-out only reaches the terminal pane; here it must be said.
       if (request_.action == CliRequest::Action::kSend) {
-        user_.ShowError(texts_.Text(43));
+        user_.ShowError(texts_.Text(text_key::kNoReply));
         QCoreApplication::exit(kFailed);
       }
     };
@@ -222,7 +223,7 @@ class CliSession {
     transfer_.on_row_verified = [this](int row, bool equal) {
       if (equal) return;
       ++differing_rows_;
-      std::printf("%s: %s\n", RowAddressText(row).c_str(), texts_.Text(23).c_str());
+      std::printf("%s: %s\n", RowAddressText(row).c_str(), texts_.Text(text_key::kRowDiffers).c_str());
     };
     transfer_.on_finished = [this, kind](TransferOutcome outcome) {
       QCoreApplication::exit(Finish(kind, outcome));

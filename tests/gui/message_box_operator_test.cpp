@@ -62,7 +62,7 @@ TEST(MessageBoxOperatorTest, TheSectionIsChosenFromAListOrNotAtAll) {
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->comboBoxItems(),
               (QStringList{"TCS  010000", "TCS  030020", "TCS  060000"}));
-    EXPECT_TRUE(dialog->labelText().startsWith("La imagen tiene varias copias"));
+    EXPECT_EQ(dialog->labelText(), "Elige una de las siguientes secciones : ");
     dialog->setTextValue("TCS  030020");
     dialog->accept();
   });

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/config/text_keys.h"
 #include "core/config/settings.h"
 #include "core/config/text_table.h"
 #include "core/shell/operator.h"
@@ -165,11 +166,11 @@ void ChannelList::LoadRamList(std::string_view image) {
 
 bool ChannelList::BuildImage(std::string& image) {
   if (!list_loaded_) {
-    user_.ShowError(texts_.Text(195));
+    user_.ShowError(texts_.Text(text_key::kNoListLoaded));
     return false;
   }
   if (ram_list_) {
-    user_.ShowError(texts_.Text(194));
+    user_.ShowError(texts_.Text(text_key::kRamListHasNoTransponders));
     return false;
   }
   // Everything happens on a copy, so that a cell that is not a number leaves the image, the

@@ -40,7 +40,6 @@ constexpr std::array<ExtraDefault, kExtraTextCount> kExtraDefaults = {{
     {"CaptureShort", "La captura tiene"},
     {"CaptureShortNeeds", "bytes y una imagen de este tamaño necesita"},
     {"CaptureShortEnd", "bytes; lo que falta se toma como ceros."},
-    {"ChooseSection", "La imagen tiene varias copias de la tabla. Elija la que se carga :"},
     {"TaskFailed", "La tarea se ha detenido por un error inesperado."},
     {"RowsDiffered", "Filas distintas :"},
 }};

@@ -48,11 +48,10 @@ enum class ExtraText {
   kCaptureShort,
   kCaptureShortNeeds,
   kCaptureShortEnd,
-  kChooseSection,
   kTaskFailed,
   kRowsDiffered,
 };
-inline constexpr int kExtraTextCount = 29;
+inline constexpr int kExtraTextCount = 28;
 
 bool IsTextKey(int key);
 

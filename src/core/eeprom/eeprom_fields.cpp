@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/config/text_keys.h"
 #include "core/config/cp1252.h"
 #include "core/config/text_table.h"
 #include "core/eeprom/hex_value.h"
@@ -380,7 +381,7 @@ std::vector<FieldRow> DescribeFields(const EepromFieldsView& view, const TextTab
   for (size_t i = 0; i < ListFields().size(); ++i) {
     const ListFieldSpec& def = ListFields()[i];
     const ListFieldState& state = view.lists[i];
-    std::string value = texts.Text(304);  // "otro"
+    std::string value = texts.Text(text_key::kOther);  // "otro"
     if (state.selected >= 0 && state.selected < static_cast<int>(def.items.size())) {
       const ListItemSpec& item = def.items[static_cast<size_t>(state.selected)];
       value = item.text_key >= 0 ? texts.Text(item.text_key) : std::string(item.text);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/config/text_keys.h"
 #include "core/config/text_table.h"
 #include "core/eeprom/hex_value.h"
 #include "core/service/checksum.h"
@@ -83,8 +84,8 @@ std::optional<int> EepromImage::FirstInvalidCell() const {
 bool EepromImage::CheckCells(const TextTable& texts, Operator& user) const {
   const auto invalid = FirstInvalidCell();
   if (!invalid) return true;
-  user.ShowError(texts.Text(192) + HexDigits(static_cast<uint64_t>(*invalid), 3) +
-                 texts.Text(193));
+  user.ShowError(texts.Text(text_key::kBadCellStart) + HexDigits(static_cast<uint64_t>(*invalid), 3) +
+                 texts.Text(text_key::kBadCellEnd));
   return false;
 }
 

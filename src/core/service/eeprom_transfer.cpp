@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/config/text_keys.h"
 #include "core/service/checksum.h"
 #include "core/shell/transfer_rate.h"
 
@@ -67,7 +68,8 @@ bool EepromTransfer::Start(TransferKind kind, TransferRange range, int selected_
   failure_count_ = 0;
   differing_rows_ = 0;
 
-  static constexpr int kTaskNames[] = {4, 5, 6};  // "Recibe", "Envía", "Verifica"
+  static constexpr int kTaskNames[] = {text_key::kTaskReceive, text_key::kTaskSend,
+                                       text_key::kTaskVerify};
   sinks_.status.ShowTask(sinks_.texts.Text(kTaskNames[static_cast<int>(kind)]));
   sinks_.status.ShowAddress("000");
   sinks_.status.ShowErrors(0);
@@ -97,9 +99,9 @@ void EepromTransfer::ShowSpeed() {
   const uint32_t elapsed = sinks_.clock.TickMs() - start_tick_;
   const double speed = PerSecond(row * 16.0, elapsed);
   const TextTable& t = sinks_.texts;
-  sinks_.status.ShowSpeed(SpeedText(speed, 5, 2, "", t.Text(236), decimal_separator));
+  sinks_.status.ShowSpeed(SpeedText(speed, 5, 2, "", t.Text(text_key::kBytesPerSecond), decimal_separator));
   if (speed != 0.0) {
-    sinks_.status.ShowRemaining(RemainingText((range_end_ - row + 1) * 16.0 / speed, "", t.Text(237)));
+    sinks_.status.ShowRemaining(RemainingText((range_end_ - row + 1) * 16.0 / speed, "", t.Text(text_key::kSeconds)));
   }
 }
 
@@ -123,8 +125,8 @@ void EepromTransfer::OnReplyLine(std::string_view line) {
     } else if (kind_ == TransferKind::kVerify) {
       const bool equal = Piece(body, kDataStart, 32) == image_.RowText(row + 1);
       // A differing row names its address, so the log alone says where to look.
-      sinks_.eeprom_log.Append(equal ? sinks_.texts.Text(24)
-                                     : sinks_.texts.Text(23) + " " + RowAddressText(row));
+      sinks_.eeprom_log.Append(equal ? sinks_.texts.Text(text_key::kRowVerified)
+                                     : sinks_.texts.Text(text_key::kRowDiffers) + " " + RowAddressText(row));
       if (!equal) ++differing_rows_;
       if (on_row_verified) on_row_verified(row, equal);
     }
@@ -161,14 +163,15 @@ void EepromTransfer::Finish() {
   // Two-part messages are joined by LF CR.
   const std::string joint = "\n\r";
   if (failed) {
-    const int first = kind_ == TransferKind::kVerify ? 25 : 19;
-    sinks_.user.ShowError(t.Text(first) + joint + t.Text(20));
+    const int first = kind_ == TransferKind::kVerify ? text_key::kVerifyRetryLimitReached
+                                                      : text_key::kRetryLimitReached;
+    sinks_.user.ShowError(t.Text(first) + joint + t.Text(text_key::kContactAuthor));
   } else if (kind_ == TransferKind::kRead) {
-    sinks_.user.ShowInformation(t.Text(21));
+    sinks_.user.ShowInformation(t.Text(text_key::kEepromRead));
   } else if (kind_ == TransferKind::kWrite) {
-    sinks_.user.ShowInformation(t.Text(22));
+    sinks_.user.ShowInformation(t.Text(text_key::kEepromWritten));
   } else {
-    sinks_.user.ShowInformation(t.Text(26) + joint + t.Text(27));
+    sinks_.user.ShowInformation(t.Text(text_key::kVerifyComplete) + joint + t.Text(text_key::kResultsInLog));
   }
   if (on_finished) on_finished(failed ? TransferOutcome::kRetriesExhausted : TransferOutcome::kSuccess);
 }
@@ -177,8 +180,8 @@ void EepromTransfer::OnTimeout() {
   const TextTable& t = sinks_.texts;
   sinks_.status.Clear();
   link_.set_row_counter(0);
-  sinks_.eeprom_log.Append(t.Text(43));
-  sinks_.user.ShowError(t.Text(43) + "\r\n" + t.Text(44));
+  sinks_.eeprom_log.Append(t.Text(text_key::kNoReply));
+  sinks_.user.ShowError(t.Text(text_key::kNoReply) + "\r\n" + t.Text(text_key::kCheckServiceMode));
   if (!running_) return;
   running_ = false;
   if (on_finished) on_finished(TransferOutcome::kTimedOut);

@@ -1,5 +1,6 @@
 #include "core/service/service_link.h"
 
+#include "core/config/text_keys.h"
 #include "core/config/cp1252.h"
 
 namespace atalaya {
@@ -85,7 +86,7 @@ void ServiceLink::OnReplyTimeout() {
   receive_buffer_.clear();
   if (current_task_ == ServiceTask::kTerminalLine) {
     // A typed command's silence is only a line in the terminal; nothing was locked for it.
-    sinks_.terminal.Append(sinks_.texts.Text(43));
+    sinks_.terminal.Append(sinks_.texts.Text(text_key::kNoReply));
   } else if (ReplyEngine* engine = EngineFor(current_task_)) {
     engine->OnTimeout();
   } else if (fallback_engine_ != nullptr) {

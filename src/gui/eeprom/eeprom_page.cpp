@@ -7,6 +7,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "core/config/text_keys.h"
 #include "gui/eeprom/hex_grid.h"
 #include "gui/eeprom/interpreted_page.h"
 
@@ -32,8 +33,8 @@ EepromPage::EepromPage(PageContext& context, EepromImage& image, HexEditRules& r
   inner_pages_ = new QTabWidget(this);
   inner_pages_->setObjectName("PageControl2");
   inner_pages_->setTabPosition(QTabWidget::East);
-  hex_sheet_ = AddSheet(inner_pages_, "HexEditorSheet", 281, context.bindings);
-  interpreted_sheet_ = AddSheet(inner_pages_, "InterpretedSheet", 282, context.bindings);
+  hex_sheet_ = AddSheet(inner_pages_, "HexEditorSheet", text_key::kHexEditorTab, context.bindings);
+  interpreted_sheet_ = AddSheet(inner_pages_, "InterpretedSheet", text_key::kInterpretedTab, context.bindings);
 
   grid_ = new HexGrid(image, rules, hex_sheet_);
   interpreted_ = new InterpretedPage(context, fields, interpreted_sheet_);
@@ -51,16 +52,22 @@ EepromPage::EepromPage(PageContext& context, EepromImage& image, HexEditRules& r
   controls->setObjectName("EepromControls");
   auto* column = new QVBoxLayout(controls);
   column->setContentsMargins(0, 0, 0, 0);
-  receive_ = AddButton(controls, column, "ReceiveButton", 52, context.bindings);
-  send_ = AddButton(controls, column, "SendButton", 58, context.bindings);
-  verify_ = AddButton(controls, column, "VerifyButton", 55, context.bindings);
-  clear_ = AddButton(controls, column, "ClearButton", 54, context.bindings);
-  open_ = AddButton(controls, column, "OpenFileButton", 53, context.bindings);
-  save_ = AddButton(controls, column, "SaveFileButton", 59, context.bindings);
+  receive_ = AddButton(controls, column, "ReceiveButton", text_key::kReceive,
+                      context.bindings);
+  send_ = AddButton(controls, column, "SendButton", text_key::kSend,
+                      context.bindings);
+  verify_ = AddButton(controls, column, "VerifyButton", text_key::kVerify,
+                      context.bindings);
+  clear_ = AddButton(controls, column, "ClearButton", text_key::kClear,
+                      context.bindings);
+  open_ = AddButton(controls, column, "OpenFileButton", text_key::kReadFile,
+                      context.bindings);
+  save_ = AddButton(controls, column, "SaveFileButton", text_key::kSaveAs,
+                      context.bindings);
 
   auto* range = new QGroupBox(controls);
   range->setObjectName("RangeGroup");
-  context.bindings.Caption(range, 245);
+  context.bindings.Caption(range, text_key::kRangeGroup);
   auto* range_layout = new QVBoxLayout(range);
   // The captions need nearly all of the narrow column.
   range_layout->setContentsMargins(2, 2, 0, 2);
@@ -70,16 +77,18 @@ EepromPage::EepromPage(PageContext& context, EepromImage& image, HexEditRules& r
   range_all_->setObjectName("RangeAll");
   range_low_->setObjectName("RangeLow");
   range_row_->setObjectName("RangeRow");
-  context.bindings.Caption(range_all_, 246);
-  context.bindings.Caption(range_low_, 247);
-  context.bindings.Caption(range_row_, 248);
+  context.bindings.Caption(range_all_, text_key::kRangeAll);
+  context.bindings.Caption(range_low_, text_key::kRangeLow);
+  context.bindings.Caption(range_row_, text_key::kRangeRow);
   range_all_->setChecked(true);
   for (QRadioButton* choice : {range_all_, range_low_, range_row_}) range_layout->addWidget(choice);
   column->addWidget(range);
   column->addStretch(1);
 
   progress_ = new QProgressBar(this);
-  status_ = new TaskStatusBox({70, {76, 81, 89, 230, 231}}, progress_, context.bindings, this);
+  status_ = new TaskStatusBox({text_key::kStatusGroup,
+                                {text_key::kStatusTask, text_key::kStatusAddress, text_key::kEepromStatusErrors,
+                                 text_key::kStatusSpeed, text_key::kStatusRemaining}}, progress_, context.bindings, this);
   progress_->setMaximum(127);
 
   SetAnchoring([this, controls](const QSize& page) {

@@ -1,4 +1,5 @@
 #include "gui/eeprom/interpreted_page.h"
+#include "core/config/text_keys.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -14,7 +15,7 @@
 namespace atalaya {
 namespace {
 
-constexpr int kOtherKey = 304;
+constexpr int kOtherKey = text_key::kOther;
 
 QString Name(std::string_view name, const char* part) {
   return QString("Field_%1_%2").arg(ToQt(name), part);

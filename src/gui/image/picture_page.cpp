@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include "core/config/text_keys.h"
 #include "core/shell/file_limits.h"
 #include "platform/files/file_io.h"
 
@@ -50,10 +51,10 @@ PicturePage::PicturePage(PageContext& context, Settings& settings, QWidget* pare
   view_->setGeometry(0, 0, kInitialPictureSize.width, kInitialPictureSize.height);
   open_ = new QPushButton(this);
   open_->setObjectName("Button22");
-  context.bindings.Caption(open_, 53);
+  context.bindings.Caption(open_, text_key::kReadFile);
   save_ = new QPushButton(this);
   save_->setObjectName("Button21");
-  context.bindings.Caption(save_, 59);
+  context.bindings.Caption(save_, text_key::kSaveAs);
   save_->setEnabled(false);
   connect(open_, &QPushButton::clicked, this, [this] { AskAndLoad(); });
   connect(save_, &QPushButton::clicked, this, [this] { AskAndSave(); });
@@ -115,7 +116,7 @@ bool PicturePage::SavePicture(const QString& path, PictureFileType type) {
 }
 
 void PicturePage::AskAndLoad() {
-  const QString path = context_.dialogs.AskOpenFile(this, context_.texts.Text(226));
+  const QString path = context_.dialogs.AskOpenFile(this, context_.texts.Text(text_key::kRamFileFilter));
   if (!path.isEmpty()) LoadCapture(path);
 }
 

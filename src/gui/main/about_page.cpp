@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QVBoxLayout>
 
+#include "core/config/text_keys.h"
 #include "gui/shell/scrolling_credits.h"
 
 namespace atalaya {
@@ -79,7 +80,7 @@ AboutPage::AboutPage(PageContext& context, QWidget* parent) : AnchoredPage(paren
   auto* heading = new QLabel(panel_);
   heading->setWordWrap(true);
   heading->setAlignment(Qt::AlignCenter);
-  context.bindings.Caption(heading, 85);
+  context.bindings.Caption(heading, text_key::kCreditsHeading);
 
   credits_ = new ScrollingCredits(CreditLines(), panel_);
   credits_->setObjectName("Credits");
@@ -88,12 +89,12 @@ AboutPage::AboutPage(PageContext& context, QWidget* parent) : AnchoredPage(paren
   auto* invitation = new QLabel(panel_);
   invitation->setWordWrap(true);
   invitation->setAlignment(Qt::AlignCenter);
-  context.bindings.Caption(invitation, 86);
+  context.bindings.Caption(invitation, text_key::kForumInvitation);
 
   auto* last_line = new QLabel(panel_);
   last_line->setWordWrap(true);
   last_line->setAlignment(Qt::AlignCenter);
-  context.bindings.Caption(last_line, 105);
+  context.bindings.Caption(last_line, text_key::kAboutLastLine);
 
   auto* layout = new QVBoxLayout(panel_);
   layout->addWidget(banner);

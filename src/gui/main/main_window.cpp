@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "core/config/text_keys.h"
 #include "core/config/cp1252.h"
 #include "core/service/terminal.h"
 #include "core/shell/file_limits.h"
@@ -84,8 +85,14 @@ void MainWindow::BuildPages() {
   layout->addWidget(pages_);
 
   eeprom_page_ = new EepromPage(context_, image_, rules_, fields_);
-  firmware_page_ = new LoggedTaskPage(context_, {73, {82, 83, 84, 230, 231}}, "FirmwareLog");
-  jtag_page_ = new LoggedTaskPage(context_, {70, {76, 79, 84, 230, 231}}, "JtagLog");
+  firmware_page_ = new LoggedTaskPage(context_, {text_key::kFirmwareStatusGroup,
+                                   {text_key::kFirmwareStatusTask, text_key::kFirmwareStatusAddress,
+                                    text_key::kStatusErrors, text_key::kStatusSpeed,
+                                    text_key::kStatusRemaining}}, "FirmwareLog");
+  jtag_page_ = new LoggedTaskPage(context_, {text_key::kStatusGroup,
+                                   {text_key::kStatusTask, text_key::kJtagStatusAddress,
+                                    text_key::kStatusErrors, text_key::kStatusSpeed,
+                                    text_key::kStatusRemaining}}, "JtagLog");
   terminal_page_ = new TerminalPage(context_);
   channels_page_ = new ChannelsPage(context_);
   picture_page_ = new PicturePage(context_, settings_);
@@ -100,10 +107,14 @@ void MainWindow::BuildPages() {
   };
   // Tab order; the sheet numbers are the pages' long-standing names.
   const PageEntry entries[] = {
-      {eeprom_page_, "TabSheet1", 47},    {firmware_page_, "TabSheet3", 48},
-      {jtag_page_, "TabSheet2", 18},      {terminal_page_, "TabSheet6", 51},
-      {channels_page_, "TabSheet7", 128}, {picture_page_, "TabSheet10", 228},
-      {config_page_, "TabSheet5", 50},    {about_page_, "TabSheet4", 49},
+      {eeprom_page_, "TabSheet1", text_key::kEepromTab},
+      {firmware_page_, "TabSheet3", text_key::kFirmwareTab},
+      {jtag_page_, "TabSheet2", text_key::kJtagTab},
+      {terminal_page_, "TabSheet6", text_key::kTerminalTab},
+      {channels_page_, "TabSheet7", text_key::kTuningTab},
+      {picture_page_, "TabSheet10", text_key::kPictureTab},
+      {config_page_, "TabSheet5", text_key::kConfigurationTab},
+      {about_page_, "TabSheet4", text_key::kAboutTab},
   };
   for (const PageEntry& entry : entries) {
     entry.page->setObjectName(entry.name);
@@ -147,11 +158,11 @@ void MainWindow::ConnectSerialTasks() {
   connect(eeprom_page_->open_button(), &QPushButton::clicked, this, [this] {
     // Each open starts with the program's own format chosen; the save dialog keeps its last.
     eeprom_open_filter_ = 0;
-    const QString path = dialogs_.AskOpenFile(this, texts_.Text(7), eeprom_open_filter_);
+    const QString path = dialogs_.AskOpenFile(this, texts_.Text(text_key::kEepromFileFilter), eeprom_open_filter_);
     if (!path.isEmpty()) LoadEepromFile(path, static_cast<EepromFileFormat>(eeprom_open_filter_));
   });
   connect(eeprom_page_->save_button(), &QPushButton::clicked, this, [this] {
-    const QString path = dialogs_.AskSaveFile(this, texts_.Text(7), eeprom_save_filter_, "txt");
+    const QString path = dialogs_.AskSaveFile(this, texts_.Text(text_key::kEepromFileFilter), eeprom_save_filter_, "txt");
     if (!path.isEmpty()) SaveEepromFile(path, static_cast<EepromFileFormat>(eeprom_save_filter_));
   });
   connect(terminal_page_->input(), &QLineEdit::returnPressed, this,

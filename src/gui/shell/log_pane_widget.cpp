@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 
+#include "core/config/text_keys.h"
 #include "core/shell/log_text.h"
 #include "gui/shell/page_lock.h"
 #include "platform/files/file_io.h"
@@ -26,9 +27,9 @@ LogPaneWidget::LogPaneWidget(const TextTable& texts, TextBindings& bindings, Fil
   save_action_->setObjectName("GuardarComo");
   clear_action_->setObjectName("Borrar");
   copy_action_->setObjectName("Copiar");
-  bindings.Caption(save_action_, 110);
-  bindings.Caption(clear_action_, 111);
-  bindings.Caption(copy_action_, 112);
+  bindings.Caption(save_action_, text_key::kLogSaveAs);
+  bindings.Caption(clear_action_, text_key::kLogClear);
+  bindings.Caption(copy_action_, text_key::kLogCopy);
   connect(save_action_, &QAction::triggered, this, [this] { SaveAs(); });
   connect(clear_action_, &QAction::triggered, this, &QPlainTextEdit::clear);
   connect(copy_action_, &QAction::triggered, this, &QPlainTextEdit::copy);
@@ -49,7 +50,7 @@ void LogPaneWidget::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void LogPaneWidget::SaveAs() {
-  const QString path = dialogs_.AskSaveFile(this, texts_.Text(113));
+  const QString path = dialogs_.AskSaveFile(this, texts_.Text(text_key::kTextFileFilter));
   if (!path.isEmpty()) SaveTo(path);
 }
 

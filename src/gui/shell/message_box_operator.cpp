@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QStringList>
 
+#include "core/config/text_keys.h"
 #include "gui/shell/text_bindings.h"
 
 namespace atalaya {
@@ -66,7 +67,7 @@ std::optional<size_t> MessageBoxOperator::ChooseSection(const std::vector<Sectio
   bool chosen = false;
   const QString item =
       QInputDialog::getItem(parent_, QStringLiteral("Atalaya"),
-                            ToQt(texts_.Text(ExtraText::kChooseSection)), items, 0, false, &chosen);
+                            ToQt(texts_.Text(text_key::kChooseSection)), items, 0, false, &chosen);
   if (!chosen) return std::nullopt;
   const qsizetype index = items.indexOf(item);
   if (index < 0) return std::nullopt;

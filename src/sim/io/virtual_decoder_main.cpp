@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,6 +23,8 @@
 #include "sim/state/eeprom_file.h"
 #include "sim/state/sample_eeprom.h"
 #include "sim/io/file_writer.h"
+#include "sim/io/pseudo_terminal.h"
+#include "sim/io/server_loop.h"
 #include "sim/service/service_mode_decoder.h"
 #include "sim/state/decoder_state.h"
 
@@ -175,68 +176,10 @@ void Report(const std::string& message) {
   std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str());
 }
 
-// Opens the pseudo-terminal and makes the PC's side raw, so that a PC that opens it without
-// setting it up still sees the bytes unchanged (no echo, no CR/LF translation).
-// Returns the master descriptor and fills `slave_path`, or -1 after reporting why.
-int OpenPseudoTerminal(std::string& slave_path) {
-  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-  if (master < 0) {
-    Report(std::string("no se puede abrir un pseudoterminal: ") + std::strerror(errno));
-    return -1;
-  }
-  const char* name = nullptr;
-  if (::grantpt(master) != 0 || ::unlockpt(master) != 0 || (name = ::ptsname(master)) == nullptr) {
-    Report(std::string("no se puede preparar el pseudoterminal: ") + std::strerror(errno));
-    ::close(master);
-    return -1;
-  }
-  slave_path = name;
-
-  const int slave = ::open(slave_path.c_str(), O_RDWR | O_NOCTTY);
-  termios settings{};
-  if (slave < 0 || ::tcgetattr(slave, &settings) != 0) {
-    Report("no se puede abrir " + slave_path + ": " + std::strerror(errno));
-    if (slave >= 0) ::close(slave);
-    ::close(master);
-    return -1;
-  }
-  ::cfmakeraw(&settings);
-  const bool raw = ::tcsetattr(slave, TCSANOW, &settings) == 0;
-  const int error = errno;
-  // Not kept open: the PC must be the only one holding the port, as with a real serial line.
-  ::close(slave);
-  if (!raw) {
-    Report("no se puede configurar " + slave_path + ": " + std::strerror(error));
-    ::close(master);
-    return -1;
-  }
-  // Non-blocking so that a PC that stops reading cannot hang the decoder in write().
-  ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
-  return master;
-}
-
-// False when the reply could not be delivered (no PC on the line, or it stopped reading).
-bool WriteAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t n = ::write(fd, data.data(), data.size());
-    if (n > 0) {
-      data.remove_prefix(static_cast<size_t>(n));
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno == EAGAIN) {
-      pollfd wait{fd, POLLOUT, 0};
-      if (::poll(&wait, 1, kWriteStallMilliseconds) > 0 && (wait.revents & POLLOUT)) continue;
-    }
-    return false;
-  }
-  return true;
-}
-
 void SendReplies(int master, const std::vector<std::string>& chunks, bool paced) {
   for (size_t i = 0; i < chunks.size(); ++i) {
     if (paced && i > 0) Sleep(kChunkPauseNanoseconds);
-    if (!WriteAll(master, chunks[i])) return;  // the rest would be lost the same way
+    if (!WriteAll(master, chunks[i], kWriteStallMilliseconds)) return;  // the rest would be lost the same way
   }
 }
 
@@ -292,34 +235,32 @@ void InstallSignalHandlers() {
   std::signal(SIGPIPE, SIG_IGN);
 }
 
-void Serve(int master, ServiceModeDecoder& decoder, const std::string& eeprom_path) {
-  const bool paced = decoder.fault_plan().chunk_size > 0;
+// The serial side: whatever the PC writes to the pseudo-terminal goes to the service mode, and
+// its replies go back. Called by the server loop when the master is ready.
+void ServeSerial(int master, short revents, ServiceModeDecoder& decoder,
+                 const std::string& eeprom_path) {
   char buffer[4096];
-  while (!g_stop_requested) {
-    pollfd ready{master, POLLIN, 0};
-    const int polled = ::poll(&ready, 1, kPollMilliseconds);
-    if (polled <= 0) continue;  // timeout, or a signal: the loop condition decides
-    ssize_t n = 0;
-    if (ready.revents & POLLIN) {
-      n = ::read(master, buffer, sizeof buffer);
-      if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    }
-    if (n <= 0) {
-      // EIO or hang-up: no PC holds the port open. It may open it again, so keep waiting.
-      Sleep(kNoPcNanoseconds);
-      continue;
-    }
-    const Eeprom before = decoder.eeprom();
-    const size_t violations_before = decoder.violations().size();
-    const std::vector<std::string> replies =
-        decoder.Receive(std::string_view(buffer, static_cast<size_t>(n)));
-    for (size_t i = violations_before; i < decoder.violations().size(); ++i) {
-      Report("infracción del protocolo: " + decoder.violations()[i]);
-    }
-    // Stored before the reply goes out, so an acknowledged row is already on disk.
-    if (decoder.eeprom() != before) SaveIfAsked(eeprom_path, decoder.eeprom());
-    SendReplies(master, replies, paced);
+  ssize_t n = 0;
+  if (revents & POLLIN) {
+    n = ::read(master, buffer, sizeof buffer);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
   }
+  if (n <= 0) {
+    // EIO or hang-up: no PC holds the port open. It may open it again, so keep waiting; the
+    // pause keeps the master's endless hang-up from spinning the loop.
+    Sleep(kNoPcNanoseconds);
+    return;
+  }
+  const Eeprom before = decoder.eeprom();
+  const size_t violations_before = decoder.violations().size();
+  const std::vector<std::string> replies =
+      decoder.Receive(std::string_view(buffer, static_cast<size_t>(n)));
+  for (size_t i = violations_before; i < decoder.violations().size(); ++i) {
+    Report("infracción del protocolo: " + decoder.violations()[i]);
+  }
+  // Stored before the reply goes out, so an acknowledged row is already on disk.
+  if (decoder.eeprom() != before) SaveIfAsked(eeprom_path, decoder.eeprom());
+  SendReplies(master, replies, decoder.fault_plan().chunk_size > 0);
 }
 
 // Writes one file of the decoder's memory whole, through a temporary file.
@@ -365,8 +306,12 @@ int Run(int argc, char** argv) {
   if (!options.export_dir.empty() && !ExportMemory(options.export_dir, state)) return 1;
 
   std::string slave_path;
-  const int master = OpenPseudoTerminal(slave_path);
-  if (master < 0) return 1;
+  std::string pty_error;
+  const int master = OpenPseudoTerminal(slave_path, pty_error);
+  if (master < 0) {
+    Report(pty_error);
+    return 1;
+  }
   if (!options.link_path.empty() && !CreateLink(options.link_path, slave_path)) {
     ::close(master);
     return 1;
@@ -376,7 +321,11 @@ int Run(int argc, char** argv) {
   std::fflush(stdout);
   Report("decodificador virtual en " + slave_path);
 
-  Serve(master, decoder, options.eeprom_path);
+  ServerLoop loop;
+  loop.Watch(master, [&](short revents) {
+    ServeSerial(master, revents, decoder, options.eeprom_path);
+  });
+  loop.Run([] { return g_stop_requested != 0; }, kPollMilliseconds);
 
   const bool saved = SaveIfAsked(options.eeprom_path, decoder.eeprom()) &&
                      (options.export_dir.empty() || ExportMemory(options.export_dir, state));

@@ -3,6 +3,7 @@
 #include "cli/eeprom_command.h"
 
 #include <QCoreApplication>
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <memory>
@@ -61,11 +62,10 @@ bool LoadImageFile(const CliRequest& request, const std::string& path, const Eep
     return false;
   }
   const EepromRowSet missing = wanted & ~rows->defined;
-  for (int row = 0; row < EepromImage::kRows; ++row) {
-    if (!missing.test(static_cast<size_t>(row))) continue;
-    for (int column = 1; column <= EepromImage::kColumns; ++column) {
-      image.SetCell(row + 1, column, ByteText(*request.fill_missing));
-    }
+  std::array<uint8_t, EepromImage::kColumns> filler;
+  filler.fill(*request.fill_missing);
+  for (size_t row = 0; row < missing.size(); ++row) {
+    if (missing.test(row)) image.LoadBytes(filler.data(), row * filler.size(), filler.size());
   }
   return true;
 }

@@ -67,6 +67,13 @@ std::string_view FirstLine(std::string_view bytes) {
   return line;
 }
 
+// Catches the usual mistake of an own-text file taken for a ZNB4720 one, and files that are
+// plainly something else, before any row is touched.
+bool RefusedAsHexLines(std::string_view bytes) {
+  const std::string_view first = FirstLine(bytes);
+  return first.size() <= kShortestHexFirstLine || first.starts_with(kWriteCommand);
+}
+
 bool IsUpperHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
 
 bool IsAnyHexDigit(char c) { return IsUpperHexDigit(c) || (c >= 'a' && c <= 'f'); }
@@ -162,10 +169,7 @@ bool LoadOwnText(std::string_view bytes, EepromImage& image, const TextTable& te
 
 bool LoadHexLines(std::string_view bytes, EepromImage& image, const TextTable& texts,
                   Operator& user) {
-  // Catches the usual mistake of an own-text file opened with the ZNB4720 filter, and files
-  // that are plainly something else, before any row is touched.
-  const std::string_view first = FirstLine(bytes);
-  if (first.size() <= kShortestHexFirstLine || first.starts_with(kWriteCommand)) {
+  if (RefusedAsHexLines(bytes)) {
     user.ShowError(texts.Text(kBadFileText));
     return false;
   }
@@ -263,8 +267,7 @@ EepromFileRows RowsInEepromFile(EepromFileFormat format, std::string_view bytes)
       break;
     }
     case EepromFileFormat::kHexLines: {
-      const std::string_view first = FirstLine(bytes);
-      if (first.size() <= kShortestHexFirstLine || first.starts_with(kWriteCommand)) break;
+      if (RefusedAsHexLines(bytes)) break;
       LineReader lines(bytes);
       std::string_view line;
       for (size_t row = 0; row < EepromImage::kRows && lines.Next(line); ++row) {

@@ -11,6 +11,11 @@ void ReportBuffer::SetRow(size_t row, std::string_view text) {
   rows_[row] = std::string(text);
 }
 
+void ReportBuffer::ShowErrors(int64_t count) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  errors_ = count;
+}
+
 void ReportBuffer::SetProgressMax(int64_t max) {
   const std::lock_guard<std::mutex> lock(mutex_);
   progress_max_ = max;
@@ -26,6 +31,7 @@ void ReportBuffer::Clear() {
   // Values set before the clear are gone; values set after it still show.
   cleared_ = true;
   rows_ = {};
+  errors_.reset();
   progress_.reset();
 }
 
@@ -36,6 +42,7 @@ void ReportBuffer::Append(std::string_view line) {
 
 bool ReportBuffer::FlushTo(TaskStatus& status, LogPane& log) {
   std::array<std::optional<std::string>, 5> rows;
+  std::optional<int64_t> errors;
   std::optional<int64_t> progress_max;
   std::optional<int64_t> progress;
   bool cleared = false;
@@ -44,6 +51,7 @@ bool ReportBuffer::FlushTo(TaskStatus& status, LogPane& log) {
     // Taken out under the lock and shown after it, so the worker never waits on the widgets.
     const std::lock_guard<std::mutex> lock(mutex_);
     rows.swap(rows_);
+    errors.swap(errors_);
     progress_max.swap(progress_max_);
     progress.swap(progress_);
     std::swap(cleared, cleared_);
@@ -52,13 +60,13 @@ bool ReportBuffer::FlushTo(TaskStatus& status, LogPane& log) {
   if (cleared) status.Clear();
   if (rows[0]) status.ShowTask(*rows[0]);
   if (rows[1]) status.ShowAddress(*rows[1]);
-  if (rows[2]) status.ShowErrors(std::stoll(*rows[2]));
+  if (errors) status.ShowErrors(*errors);
   if (rows[3]) status.ShowSpeed(*rows[3]);
   if (rows[4]) status.ShowRemaining(*rows[4]);
   if (progress_max) status.SetProgressMax(*progress_max);
   if (progress) status.SetProgress(*progress);
   for (const std::string& line : lines) log.Append(line);
-  bool any = cleared || progress_max || progress || !lines.empty();
+  bool any = cleared || errors || progress_max || progress || !lines.empty();
   for (const auto& row : rows) any = any || row.has_value();
   return any;
 }

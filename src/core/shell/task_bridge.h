@@ -25,7 +25,7 @@ class ReportBuffer : public TaskStatus, public LogPane {
  public:
   void ShowTask(std::string_view text) override { SetRow(0, text); }
   void ShowAddress(std::string_view text) override { SetRow(1, text); }
-  void ShowErrors(int64_t count) override { SetRow(2, std::to_string(count)); }
+  void ShowErrors(int64_t count) override;
   void ShowSpeed(std::string_view text) override { SetRow(3, text); }
   void ShowRemaining(std::string_view text) override { SetRow(4, text); }
   void SetProgressMax(int64_t max) override;
@@ -41,7 +41,10 @@ class ReportBuffer : public TaskStatus, public LogPane {
   void SetRow(size_t row, std::string_view text);
 
   std::mutex mutex_;
-  std::array<std::optional<std::string>, 5> rows_;  // set since the last flush
+  // Set since the last flush: the four text rows (task, address, speed, remaining; the errors
+  // row is a count of its own) and the counts.
+  std::array<std::optional<std::string>, 5> rows_;
+  std::optional<int64_t> errors_;
   std::optional<int64_t> progress_max_;
   std::optional<int64_t> progress_;
   bool cleared_ = false;

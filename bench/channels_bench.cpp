@@ -12,7 +12,6 @@
 namespace atalaya {
 namespace {
 
-
 Settings LargeTables() {
   Settings settings;
   settings.channel_row_count = 2003;

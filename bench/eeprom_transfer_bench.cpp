@@ -16,9 +16,9 @@
 #include "core/service/service_link.h"
 #include "core/service/service_session.h"
 #include "platform/serial/qt_reply_timer.h"
-#include "support/recording_sinks.h"
-#include "platform/steady_clock.h"
 #include "platform/serial/qt_serial_port.h"
+#include "platform/steady_clock.h"
+#include "support/recording_sinks.h"
 
 namespace atalaya {
 namespace {

@@ -25,8 +25,8 @@
 #include "core/service/service_session.h"
 #include "core/service/service_task.h"
 #include "core/service/terminal.h"
-#include "sim/stepping_clock.h"
 #include "fuzz_support.h"
+#include "sim/stepping_clock.h"
 #include "support/recording_sinks.h"
 
 namespace atalaya::fuzz {
@@ -63,8 +63,9 @@ struct Timer : ReplyTimer {
 
 struct Rig {
   Rig()
-      : session(port, timer, image,
-                ServiceSessionSinks{eeprom_log, eeprom_status, terminal, pages, user, texts, clock}),
+      : session(
+            port, timer, image,
+            ServiceSessionSinks{eeprom_log, eeprom_status, terminal, pages, user, texts, clock}),
         link(session.link()),
         transfer(session.eeprom()) {
     transfer.on_finished = [this](TransferOutcome) { ++finished; };

@@ -74,8 +74,9 @@ struct ScriptedUser : Operator {
   bool AskOkCancel(std::string_view, bool) override { return NextAnswer() == 0; }
   FailureChoice AskAbortRetryIgnore(std::string_view) override {
     const uint8_t answer = NextAnswer();
-    return answer == 0 ? FailureChoice::kAbort
-                       : answer == 1 ? FailureChoice::kRetry : FailureChoice::kIgnore;
+    return answer == 0   ? FailureChoice::kAbort
+           : answer == 1 ? FailureChoice::kRetry
+                         : FailureChoice::kIgnore;
   }
   uint8_t NextAnswer() {
     ++questions;

@@ -8,13 +8,13 @@
 #include <optional>
 #include <string_view>
 
-#include "core/config/text_keys.h"
 #include "cli/command_line.h"
 #include "cli/terminal_sinks.h"
 #include "core/channels/channel_list.h"
 #include "core/channels/section_choice.h"
 #include "core/channels/table_export.h"
 #include "core/config/settings.h"
+#include "core/config/text_keys.h"
 #include "core/config/text_table.h"
 #include "core/eeprom/hex_value.h"
 #include "core/shell/file_limits.h"
@@ -222,7 +222,8 @@ bool ChoicesComplete(std::string_view image, const SectionChoice& choice, bool r
     listing += "La tabla " + std::string(table.marker) + " está en " +
                std::to_string(table.copies.size()) + " secciones; elija una con " + option +
                " N.\n";
-    listing += "  " + texts.Text(text_key::kSectionColumn) + "  " + texts.Text(text_key::kContentColumn) + "\n";
+    listing += "  " + texts.Text(text_key::kSectionColumn) + "  " +
+               texts.Text(text_key::kContentColumn) + "\n";
     for (const size_t copy : table.copies) {
       char row[48];
       std::snprintf(row, sizeof row, "  %06zX   %.*s   (%s %s)\n", copy,
@@ -268,8 +269,9 @@ int Dump(const ChannelsRequest& request, const TextTable& texts, std::string_vie
       text = request.transponders ? TableText(list.transponders()) : TableText(list.channels());
       break;
     case ChannelsRequest::Format::kHtml:
-      text = request.transponders ? TableHtml(list.transponders(), texts.Text(text_key::kTransponderTableTab))
-                                  : TableHtml(list.channels(), texts.Text(text_key::kChannelTableTab));
+      text = request.transponders
+                 ? TableHtml(list.transponders(), texts.Text(text_key::kTransponderTableTab))
+                 : TableHtml(list.channels(), texts.Text(text_key::kChannelTableTab));
       break;
     case ChannelsRequest::Format::kJson:
       text = request.transponders ? TableJson(list.transponders()) : TableJson(list.channels());

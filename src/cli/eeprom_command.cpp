@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <memory>
 
-#include "core/config/text_keys.h"
 #include "cli/cli_options.h"
 #include "cli/terminal_sinks.h"
 #include "core/config/cp1252.h"
+#include "core/config/text_keys.h"
 #include "core/eeprom/eeprom_fields.h"
 #include "core/eeprom/eeprom_files.h"
 #include "core/eeprom/eeprom_image.h"
@@ -223,7 +223,8 @@ class CliSession {
     transfer_.on_row_verified = [this](int row, bool equal) {
       if (equal) return;
       ++differing_rows_;
-      std::printf("%s: %s\n", RowAddressText(row).c_str(), texts_.Text(text_key::kRowDiffers).c_str());
+      std::printf("%s: %s\n", RowAddressText(row).c_str(),
+                  texts_.Text(text_key::kRowDiffers).c_str());
     };
     transfer_.on_finished = [this, kind](TransferOutcome outcome) {
       QCoreApplication::exit(Finish(kind, outcome));

@@ -10,8 +10,8 @@
 #include "cli/command_table.h"
 #include "core/config/settings.h"
 #include "core/config/text_table.h"
-#include "platform/machine.h"
 #include "platform/files/settings_store.h"
+#include "platform/machine.h"
 
 int main(int argc, char* argv[]) {
   using namespace atalaya;

@@ -76,8 +76,7 @@ FailureChoice CliOperator::AskAbortRetryIgnore(std::string_view text) {
   while (true) {
     const auto answer = AskTerminal(question + "\n[a]bortar, [r]eintentar o [i]gnorar: ");
     if (!answer) {
-      std::fprintf(stderr, "%s\n-> abortar (sin terminal a la que preguntar)\n",
-                   question.c_str());
+      std::fprintf(stderr, "%s\n-> abortar (sin terminal a la que preguntar)\n", question.c_str());
       return FailureChoice::kAbort;
     }
     if (*answer == "a" || *answer == "abortar") return FailureChoice::kAbort;

@@ -14,7 +14,8 @@ class SteppingClock : public Clock {
   // `look_ms`: what each TickMs adds (50 ms is about one EEPROM row on a 9600-baud line);
   // `pass_ns`: what each delay pass adds.
   explicit SteppingClock(uint32_t start_ms = 1000, uint32_t look_ms = 50, uint64_t pass_ns = 100)
-      : now_ns_(uint64_t{start_ms} * kNsPerMs), look_ns_(uint64_t{look_ms} * kNsPerMs),
+      : now_ns_(uint64_t{start_ms} * kNsPerMs),
+        look_ns_(uint64_t{look_ms} * kNsPerMs),
         pass_ns_(pass_ns) {}
 
   uint32_t TickMs() override {

@@ -63,7 +63,7 @@ TEST(CliOptionsTest, PassesOverOptionsACommandDoesNotUse) {
 
 TEST(CliOptionsTest, RefusesWhatItCannotDo) {
   const std::vector<std::vector<std::string>> refused = {
-      {"eeprom", "read", "out.bin"},                                  // no port
+      {"eeprom", "read", "out.bin"},  // no port
       {"eeprom", "erase", "--port", "p", "x"},
       {"eeprom", "read", "--port", "p", "--range", "row:128", "x"},
       {"eeprom", "read", "--port", "p", "--range", "row:-1", "x"},

@@ -119,11 +119,11 @@ TEST_F(CliPtyTest, FilesThatLackRowsAreRefusedBeforeAnythingIsSent) {
   EXPECT_FALSE(QFile::exists(Path("out.bin")));
 
   // The row the file gives goes alone when only that row is asked for.
-  const CliRun one = RunCli({"eeprom", "write", "--range", "row:5", "--port", decoder.device(),
-                             Path("row5.txt")});
+  const CliRun one =
+      RunCli({"eeprom", "write", "--range", "row:5", "--port", decoder.device(), Path("row5.txt")});
   EXPECT_EQ(one.exit_code, 0) << one.err.toStdString();
-  const CliRun verified = RunCli({"eeprom", "verify", "--range", "row:5", "--port",
-                                  decoder.device(), Path("row5.txt")});
+  const CliRun verified = RunCli(
+      {"eeprom", "verify", "--range", "row:5", "--port", decoder.device(), Path("row5.txt")});
   EXPECT_EQ(verified.exit_code, 0) << verified.err.toStdString();
   ASSERT_TRUE(decoder.Stop());
   QByteArray expected = Pattern(5);

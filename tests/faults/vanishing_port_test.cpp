@@ -192,8 +192,10 @@ TEST(VanishingPortCliTest, AWriteEndsAtTheTimeOutWithTheRowsTakenInOrder) {
   const QString err = QString::fromUtf8(cli.readAllStandardError());
   const QStringList lines = err.split('\n', Qt::SkipEmptyParts);
   ASSERT_EQ(lines.size(), 3) << err.toStdString();
-  EXPECT_EQ(lines[0], "Se ha perdido el puerto serie (¿se ha desconectado el cable o el "
-                      "adaptador?). Puerto : " + decoder.device())
+  EXPECT_EQ(lines[0],
+            "Se ha perdido el puerto serie (¿se ha desconectado el cable o el "
+            "adaptador?). Puerto : " +
+                decoder.device())
       << err.toStdString();
   EXPECT_EQ(lines[1].toStdString() + "\r\n" + lines[2].toStdString(), kNoReply);
 

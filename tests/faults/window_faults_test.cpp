@@ -239,7 +239,8 @@ TEST_P(WindowFaultTest, EndsWithItsMessageAndKeepsExactlyTheRowsAnswered) {
   std::vector<bool> logged_verdicts;
   for (const QString& line : log) {
     if (line == "Línea verificada.") logged_verdicts.push_back(true);
-    if (line.startsWith("¡ Esta línea no es igual que la original ! ")) logged_verdicts.push_back(false);
+    if (line.startsWith("¡ Esta línea no es igual que la original ! "))
+      logged_verdicts.push_back(false);
   }
   EXPECT_EQ(logged_verdicts, c.kind == TransferKind::kVerify ? verdicts : std::vector<bool>{});
   if (c.message == kNoReply) {

@@ -1,5 +1,4 @@
 #include "gui/eeprom/eeprom_page.h"
-#include "gui/shell/page_lock.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +16,7 @@
 #include "gui/main/main_window.h"
 #include "gui/service/terminal_page.h"
 #include "gui/shell/log_pane_widget.h"
+#include "gui/shell/page_lock.h"
 #include "support/virtual_decoder_process.h"
 #include "test_support.h"
 

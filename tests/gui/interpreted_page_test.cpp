@@ -4,12 +4,12 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QWheelEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "core/service/checksum.h"
 #include "gui/eeprom/eeprom_page.h"
@@ -195,8 +195,8 @@ TEST_F(InterpretedPageTest, EveryValueShowsWholeAndTheByteBoxesLookReadOnly) {
   Choose(page_->list(field::kSections).list, 0);
   QApplication::processEvents();
   for (QLineEdit* edit : page_->findChildren<QLineEdit*>()) {
-    const QString name = edit->objectName().isEmpty() ? edit->parent()->objectName()
-                                                       : edit->objectName();
+    const QString name =
+        edit->objectName().isEmpty() ? edit->parent()->objectName() : edit->objectName();
     // The two long byte strings (sections, serial number) show whole in their tooltips only.
     if (edit->text().size() <= 16) {
       EXPECT_GE(edit->width() - 8, edit->fontMetrics().horizontalAdvance(edit->text()))
@@ -213,8 +213,8 @@ TEST_F(InterpretedPageTest, EveryValueShowsWholeAndTheByteBoxesLookReadOnly) {
   // The page fits the window's width: nothing to scroll sideways.
   EXPECT_FALSE(page_->findChild<QScrollArea*>()->horizontalScrollBar()->isVisible());
   EXPECT_EQ(page_->list(field::kSections).list->currentText(), "0 y 1 (BCT14xx)");
-  for (QLineEdit* bytes : {page_->number(field::kSoftwareVersion).hex,
-                           page_->digits(field::kSerialNumber).hex}) {
+  for (QLineEdit* bytes :
+       {page_->number(field::kSoftwareVersion).hex, page_->digits(field::kSerialNumber).hex}) {
     EXPECT_TRUE(bytes->isReadOnly());
     EXPECT_EQ(bytes->palette().color(QPalette::Base), bytes->palette().color(QPalette::Window));
   }

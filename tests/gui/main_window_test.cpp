@@ -2,22 +2,21 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
-#include <QMessageBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <array>
 
 #include "gui/channels/channels_page.h"
 #include "gui/eeprom/eeprom_page.h"
@@ -117,11 +116,14 @@ TEST_F(MainWindowTest, StatusCaptionsAndValuesFitAtTheDefaultSize) {
     std::array<const char*, 5> values;
   };
   const Case cases[] = {
-      {window->eeprom_page()->status(), window->eeprom_page(),
+      {window->eeprom_page()->status(),
+       window->eeprom_page(),
        {"Verifica", "7F0", "10", "999.99b/s", "9999seg"}},
-      {window->firmware_page()->status(), window->firmware_page(),
+      {window->firmware_page()->status(),
+       window->firmware_page(),
        {"Envía", "0013FFFF", "0", "999.9Kb/seg", "9999seg"}},
-      {window->jtag_page()->status(), window->jtag_page(),
+      {window->jtag_page()->status(),
+       window->jtag_page(),
        {"Recibe", "C00D0000", "0", "999.99 Kb/seg", "9999 seg"}},
   };
   for (const Case& c : cases) {

@@ -60,8 +60,7 @@ TEST(MessageBoxOperatorTest, TheSectionIsChosenFromAListOrNotAtAll) {
   AnswerNextBox([](QWidget* modal) {
     auto* dialog = qobject_cast<QInputDialog*>(modal);
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->comboBoxItems(),
-              (QStringList{"TCS  010000", "TCS  030020", "TCS  060000"}));
+    EXPECT_EQ(dialog->comboBoxItems(), (QStringList{"TCS  010000", "TCS  030020", "TCS  060000"}));
     EXPECT_EQ(dialog->labelText(), "Elige una de las siguientes secciones : ");
     dialog->setTextValue("TCS  030020");
     dialog->accept();

@@ -139,7 +139,8 @@ TEST_F(PicturePageTest, ShortCapturesAreToldAndHugeFilesRefusedBySize) {
   ASSERT_TRUE(page_->LoadCapture(Capture("empty.bin", 0, '\0')));
   EXPECT_EQ(user_.information,
             std::vector<std::string>{"La captura tiene 0 bytes y una imagen de este tamaño "
-                                     "necesita " + std::to_string(needed) +
+                                     "necesita " +
+                                     std::to_string(needed) +
                                      " bytes; lo que falta se toma como ceros."});
   EXPECT_FALSE(page_->shown_picture().empty());
   user_.information.clear();
@@ -153,10 +154,11 @@ TEST_F(PicturePageTest, ShortCapturesAreToldAndHugeFilesRefusedBySize) {
   ASSERT_TRUE(file.resize(300LL * 1024 * 1024));  // sparse: nothing is written
   file.close();
   EXPECT_FALSE(page_->LoadCapture(huge));
-  EXPECT_EQ(user_.errors, std::vector<std::string>{"El archivo es demasiado grande : " +
-                                                   huge.toStdString() + " (314572800 bytes)\n"
-                                                   "El máximo para este uso, en bytes, es : " +
-                                                   std::to_string(kCaptureFileLimit)});
+  EXPECT_EQ(user_.errors,
+            std::vector<std::string>{"El archivo es demasiado grande : " + huge.toStdString() +
+                                     " (314572800 bytes)\n"
+                                     "El máximo para este uso, en bytes, es : " +
+                                     std::to_string(kCaptureFileLimit)});
   EXPECT_TRUE(page_->shown_picture() == before);
 }
 

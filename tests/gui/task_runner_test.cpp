@@ -94,11 +94,11 @@ TEST_F(TaskRunnerTest, ReportsAFrameAtATimeAndAsksOnTheWindowsThread) {
 }
 
 TEST_F(TaskRunnerTest, AnExceptionIsReportedAndThePagesUnlock) {
-  ASSERT_TRUE(runner_.Start(*page_->status(), *page_->log(),
-                            [](TaskStatus& status, LogPane&, Operator&) {
-                              status.ShowTask("Envía");
-                              throw std::runtime_error("el puerto paralelo no responde");
-                            }));
+  ASSERT_TRUE(
+      runner_.Start(*page_->status(), *page_->log(), [](TaskStatus& status, LogPane&, Operator&) {
+        status.ShowTask("Envía");
+        throw std::runtime_error("el puerto paralelo no responde");
+      }));
   ASSERT_TRUE(WaitForEnd());
   EXPECT_FALSE(Locked());
   EXPECT_EQ(user_.errors,

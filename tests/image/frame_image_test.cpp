@@ -1,12 +1,12 @@
 #include "core/image/frame_image.h"
 
-#include "core/config/text_table.h"
-
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 #include <vector>
+
+#include "core/config/text_table.h"
 
 namespace atalaya {
 namespace {

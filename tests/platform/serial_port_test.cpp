@@ -1,8 +1,8 @@
 // Why a serial port cannot be opened, told as a technician can act on it: a port held by another
 // program is "in use" (with who holds it), not a permission problem; a missing device is named;
 // a device the user may not open names the group to join, and never the superuser's.
-#include <gtest/gtest.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,10 +16,10 @@
 
 #include "core/config/text_table.h"
 #include "gui/main/main_window.h"
+#include "gui/test_support.h"
 #include "platform/serial/port_diagnosis.h"
 #include "platform/serial/qt_serial_port.h"
 #include "support/virtual_decoder_process.h"
-#include "gui/test_support.h"
 
 namespace atalaya {
 namespace {
@@ -45,9 +45,11 @@ TEST(SerialPortProblemTest, APortHeldByAnotherProgramIsInUseNotForbidden) {
   const std::string device = decoder.device().toStdString();
   const std::string lock = "/" + LockFileName(device);
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return QFile::exists(QString::fromStdString("/var/lock" + lock)) ||
-                   QFile::exists(QString::fromStdString("/run/lock" + lock)) ||
-                   QFile::exists(QString::fromStdString("/tmp" + lock)); },
+      [&] {
+        return QFile::exists(QString::fromStdString("/var/lock" + lock)) ||
+               QFile::exists(QString::fromStdString("/run/lock" + lock)) ||
+               QFile::exists(QString::fromStdString("/tmp" + lock));
+      },
       5000));
 
   const std::string error = OpenError(device);
@@ -156,8 +158,7 @@ TEST(SerialPortProblemTest, ADeviceTheUserMayNotOpenNamesItsGroupButNeverRoot) {
     ASSERT_EQ(::chown(device.c_str(), 0, c.group), 0);
     ASSERT_EQ(::chmod(device.c_str(), 0660), 0);
     EXPECT_EQ(DiagnoseAsOtherUser(device),
-              "Su usuario no tiene permiso para usar el puerto serie : " + device +
-                  c.expected_tail)
+              "Su usuario no tiene permiso para usar el puerto serie : " + device + c.expected_tail)
         << c.name;
   }
 }

@@ -35,8 +35,9 @@ struct FakeTimer : ReplyTimer {
 struct LinkFixture {
   LinkFixture()
       : channel(decoder),
-        session(channel, timer, image,
-                ServiceSessionSinks{eeprom_log, eeprom_status, terminal, pages, user, texts, clock}),
+        session(
+            channel, timer, image,
+            ServiceSessionSinks{eeprom_log, eeprom_status, terminal, pages, user, texts, clock}),
         link(session.link()),
         transfer(session.eeprom()) {
     transfer.on_finished = [this](TransferOutcome outcome) { outcomes.push_back(outcome); };

@@ -138,8 +138,8 @@ TEST(ServiceLinkTest, CommandsAndSilencesGoToTheTasksEngine) {
       "Comprueba que está en Modo de Servicio y que el puerto es el adecuado.";
   struct Case {
     ServiceTask task;
-    bool own_engine;       // a recording engine registered for the task
-    bool eeprom_logs_it;   // the command in the EEPROM log, its row in the status
+    bool own_engine;               // a recording engine registered for the task
+    bool eeprom_logs_it;           // the command in the EEPROM log, its row in the status
     std::string eeprom_log_after;  // last EEPROM log line after the time-out
     std::string terminal_after;
     std::vector<std::string> errors;
@@ -165,8 +165,8 @@ TEST(ServiceLinkTest, CommandsAndSilencesGoToTheTasksEngine) {
     f.link.SendCommand("%EE?2A010C3");
     EXPECT_EQ(f.eeprom_log.lines.size(), c.eeprom_logs_it ? 1u : 0u);
     EXPECT_EQ(f.eeprom_status.values[1], c.eeprom_logs_it ? "2A0" : "");
-    EXPECT_EQ(engine.sent, c.own_engine ? std::vector<std::string>{"%EE?2A010C3"}
-                                        : std::vector<std::string>{});
+    EXPECT_EQ(engine.sent,
+              c.own_engine ? std::vector<std::string>{"%EE?2A010C3"} : std::vector<std::string>{});
     EXPECT_EQ(f.terminal.lines, std::vector<std::string>{"%EE?2A010C3"});
     EXPECT_EQ(f.channel.written, std::vector<std::string>{"%EE?2A010C3"});
     EXPECT_TRUE(f.timer.armed);

@@ -66,14 +66,15 @@ TEST(FileFilterTest, ABareNameTakesTheChosenEntrysExtension) {
       {"/d/raw", 2, "/d/raw.bin"},
       {"/d/raw", 0, "/d/raw.txt"},
       {"/d/raw.", 2, "/d/raw.bin"},
-      {"/d/raw.txt", 2, "/d/raw.txt"},         // a typed extension stays
-      {"/d/v1.2/raw", 2, "/d/v1.2/raw.bin"},   // a dot in a folder is no extension
-      {"/d/.eeprom", 2, "/d/.eeprom.bin"},     // nor is the dot of a hidden name
-      {"/d/raw", 3, "/d/raw"},                 // "*.*" names no extension
-      {"/d/raw", 7, "/d/raw"},                 // no such entry
+      {"/d/raw.txt", 2, "/d/raw.txt"},        // a typed extension stays
+      {"/d/v1.2/raw", 2, "/d/v1.2/raw.bin"},  // a dot in a folder is no extension
+      {"/d/.eeprom", 2, "/d/.eeprom.bin"},    // nor is the dot of a hidden name
+      {"/d/raw", 3, "/d/raw"},                // "*.*" names no extension
+      {"/d/raw", 7, "/d/raw"},                // no such entry
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(WithFilterExtension(c.name, kEeprom, c.entry), c.saved_as) << c.name << " " << c.entry;
+    EXPECT_EQ(WithFilterExtension(c.name, kEeprom, c.entry), c.saved_as)
+        << c.name << " " << c.entry;
   }
   EXPECT_EQ(FilterExtension("Fotos|*.jp?", 0), "");
 }

@@ -26,9 +26,9 @@ TEST(FlashChipTest, EraseSetsBlocksToFfAndProgrammingOnlyClearsBits) {
     uint32_t offset;
     std::optional<int> block;
   };
-  for (const Where& w : {Where{0, 0}, Where{0x3FFF, 0}, Where{0x4000, 1}, Where{0x7FFF, 2},
-                         Where{0x8000, 3}, Where{0x10000, 4}, Where{0x1FFFFF, 34},
-                         Where{0x200000, std::nullopt}}) {
+  for (const Where& w :
+       {Where{0, 0}, Where{0x3FFF, 0}, Where{0x4000, 1}, Where{0x7FFF, 2}, Where{0x8000, 3},
+        Where{0x10000, 4}, Where{0x1FFFFF, 34}, Where{0x200000, std::nullopt}}) {
     EXPECT_EQ(chip.BlockAt(w.offset), w.block) << std::hex << w.offset;
   }
 

@@ -24,9 +24,9 @@
 #include <vector>
 
 #include "core/service/checksum.h"
-#include "sim/state/sample_eeprom.h"
 #include "sim/channel_image.h"
 #include "sim/service/service_mode_decoder.h"
+#include "sim/state/sample_eeprom.h"
 #include "sim/test_picture.h"
 
 namespace atalaya::sim {

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/config/text_keys.h"
 #include "core/config/settings.h"
+#include "core/config/text_keys.h"
 #include "core/config/text_table.h"
 #include "core/shell/operator.h"
 

@@ -5,9 +5,9 @@
 namespace atalaya::text_key {
 
 // Tasks and their outcomes.
-inline constexpr int kTaskReceive = 4;    // "Recibe"
-inline constexpr int kTaskSend = 5;       // "Envía"
-inline constexpr int kTaskVerify = 6;     // "Verifica"
+inline constexpr int kTaskReceive = 4;  // "Recibe"
+inline constexpr int kTaskSend = 5;     // "Envía"
+inline constexpr int kTaskVerify = 6;   // "Verifica"
 inline constexpr int kRetryLimitReached = 19;
 inline constexpr int kContactAuthor = 20;
 inline constexpr int kEepromRead = 21;

@@ -23,20 +23,31 @@ constexpr std::array<ExtraDefault, kExtraTextCount> kExtraDefaults = {{
     {"NotANumber", "no es un valor numérico válido"},
     {"FileTooLarge", "El archivo es demasiado grande :"},
     {"FileSizeLimit", "El máximo para este uso, en bytes, es :"},
-    {"FileHasNoRows", "El archivo no tiene ninguna fila válida de la EEPROM en el rango pedido; no se hace nada. Archivo :"},
-    {"FileLacksRows", "Al archivo le faltan filas de la EEPROM del rango pedido; no se hace nada. Archivo :"},
-    {"FileRowsNotHex", "Estas filas del archivo tienen datos que no son hexadecimales en mayúsculas; no se hace nada. Archivo :"},
-    {"FillMissingHint", "Para completar las filas que faltan con un valor, añada --fill-missing FF."},
-    {"PortInUse", "El puerto serie está en uso por otro programa; ciérrelo y vuelva a intentarlo. Puerto :"},
+    {"FileHasNoRows",
+     "El archivo no tiene ninguna fila válida de la EEPROM en el rango pedido; no se hace nada. "
+     "Archivo :"},
+    {"FileLacksRows",
+     "Al archivo le faltan filas de la EEPROM del rango pedido; no se hace nada. Archivo :"},
+    {"FileRowsNotHex",
+     "Estas filas del archivo tienen datos que no son hexadecimales en mayúsculas; no se hace "
+     "nada. Archivo :"},
+    {"FillMissingHint",
+     "Para completar las filas que faltan con un valor, añada --fill-missing FF."},
+    {"PortInUse",
+     "El puerto serie está en uso por otro programa; ciérrelo y vuelva a intentarlo. Puerto :"},
     {"PortHeldBy", "Lo tiene abierto el proceso :"},
     {"PortLockFile", "Archivo de bloqueo :"},
-    {"PortNoSuchDevice", "No existe el puerto serie; compruebe el cable o el adaptador y el nombre del puerto. Puerto :"},
+    {"PortNoSuchDevice",
+     "No existe el puerto serie; compruebe el cable o el adaptador y el nombre del puerto. Puerto "
+     ":"},
     {"PortNotOpened", "No se ha podido abrir el puerto serie :"},
-    {"PortLost", "Se ha perdido el puerto serie (¿se ha desconectado el cable o el adaptador?). Puerto :"},
+    {"PortLost",
+     "Se ha perdido el puerto serie (¿se ha desconectado el cable o el adaptador?). Puerto :"},
     {"PortNotWritten", "No se ha podido escribir en el puerto serie :"},
     {"PortJoinGroup",
      "Añada su usuario al grupo dueño del dispositivo y vuelva a iniciar la sesión :"},
-    {"PortAskAdministrator", "El dispositivo pertenece al sistema; pida al administrador del equipo que le dé acceso."},
+    {"PortAskAdministrator",
+     "El dispositivo pertenece al sistema; pida al administrador del equipo que le dé acceso."},
     {"CaptureShort", "La captura tiene"},
     {"CaptureShortNeeds", "bytes y una imagen de este tamaño necesita"},
     {"CaptureShortEnd", "bytes; lo que falta se toma como ceros."},
@@ -54,9 +65,9 @@ std::string_view LanguageCode(std::string_view language_name) {
     std::string_view code;
   };
   static constexpr Language kLanguages[] = {
-      {"", "es"},          {"Español", "es"},   {"Castellano", "es"}, {"English", "en"},
-      {"Català", "ca"},    {"Deutsch", "de"},   {"Français", "fr"},   {"Italiano", "it"},
-      {"Português", "pt"}, {"Nederlands", "nl"}, {"Polski", "pl"},    {"Русский", "ru"},
+      {"", "es"},          {"Español", "es"},    {"Castellano", "es"}, {"English", "en"},
+      {"Català", "ca"},    {"Deutsch", "de"},    {"Français", "fr"},   {"Italiano", "it"},
+      {"Português", "pt"}, {"Nederlands", "nl"}, {"Polski", "pl"},     {"Русский", "ru"},
   };
   for (const Language& language : kLanguages) {
     if (language.name == language_name) return language.code;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/config/text_keys.h"
 #include "core/config/cp1252.h"
+#include "core/config/text_keys.h"
 #include "core/config/text_table.h"
 #include "core/eeprom/hex_value.h"
 #include "core/service/checksum.h"

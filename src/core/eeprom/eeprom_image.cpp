@@ -84,8 +84,8 @@ std::optional<int> EepromImage::FirstInvalidCell() const {
 bool EepromImage::CheckCells(const TextTable& texts, Operator& user) const {
   const auto invalid = FirstInvalidCell();
   if (!invalid) return true;
-  user.ShowError(texts.Text(text_key::kBadCellStart) + HexDigits(static_cast<uint64_t>(*invalid), 3) +
-                 texts.Text(text_key::kBadCellEnd));
+  user.ShowError(texts.Text(text_key::kBadCellStart) +
+                 HexDigits(static_cast<uint64_t>(*invalid), 3) + texts.Text(text_key::kBadCellEnd));
   return false;
 }
 

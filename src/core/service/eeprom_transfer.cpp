@@ -99,9 +99,11 @@ void EepromTransfer::ShowSpeed() {
   const uint32_t elapsed = sinks_.clock.TickMs() - start_tick_;
   const double speed = PerSecond(row * 16.0, elapsed);
   const TextTable& t = sinks_.texts;
-  sinks_.status.ShowSpeed(SpeedText(speed, 5, 2, "", t.Text(text_key::kBytesPerSecond), decimal_separator));
+  sinks_.status.ShowSpeed(
+      SpeedText(speed, 5, 2, "", t.Text(text_key::kBytesPerSecond), decimal_separator));
   if (speed != 0.0) {
-    sinks_.status.ShowRemaining(RemainingText((range_end_ - row + 1) * 16.0 / speed, "", t.Text(text_key::kSeconds)));
+    sinks_.status.ShowRemaining(
+        RemainingText((range_end_ - row + 1) * 16.0 / speed, "", t.Text(text_key::kSeconds)));
   }
 }
 
@@ -126,7 +128,8 @@ void EepromTransfer::OnReplyLine(std::string_view line) {
       const bool equal = Piece(body, kDataStart, 32) == image_.RowText(row + 1);
       // A differing row names its address, so the log alone says where to look.
       sinks_.eeprom_log.Append(equal ? sinks_.texts.Text(text_key::kRowVerified)
-                                     : sinks_.texts.Text(text_key::kRowDiffers) + " " + RowAddressText(row));
+                                     : sinks_.texts.Text(text_key::kRowDiffers) + " " +
+                                           RowAddressText(row));
       if (!equal) ++differing_rows_;
       if (on_row_verified) on_row_verified(row, equal);
     }
@@ -164,14 +167,15 @@ void EepromTransfer::Finish() {
   const std::string joint = "\n\r";
   if (failed) {
     const int first = kind_ == TransferKind::kVerify ? text_key::kVerifyRetryLimitReached
-                                                      : text_key::kRetryLimitReached;
+                                                     : text_key::kRetryLimitReached;
     sinks_.user.ShowError(t.Text(first) + joint + t.Text(text_key::kContactAuthor));
   } else if (kind_ == TransferKind::kRead) {
     sinks_.user.ShowInformation(t.Text(text_key::kEepromRead));
   } else if (kind_ == TransferKind::kWrite) {
     sinks_.user.ShowInformation(t.Text(text_key::kEepromWritten));
   } else {
-    sinks_.user.ShowInformation(t.Text(text_key::kVerifyComplete) + joint + t.Text(text_key::kResultsInLog));
+    sinks_.user.ShowInformation(t.Text(text_key::kVerifyComplete) + joint +
+                                t.Text(text_key::kResultsInLog));
   }
   if (on_finished) on_finished(failed ? TransferOutcome::kRetriesExhausted : TransferOutcome::kSuccess);
 }

@@ -21,8 +21,8 @@ std::string PortProblemMessage(const TextTable& texts, const PortProblem& proble
     case PortProblem::Kind::kInUse: {
       std::string message = texts.Text(ExtraText::kPortInUse) + device;
       if (problem.holder_pid) {
-        message += "\n" + texts.Text(ExtraText::kPortHeldBy) + " " +
-                   std::to_string(*problem.holder_pid);
+        message +=
+            "\n" + texts.Text(ExtraText::kPortHeldBy) + " " + std::to_string(*problem.holder_pid);
         if (!problem.holder_name.empty()) message += " (" + problem.holder_name + ")";
       }
       if (!problem.lock_file.empty()) {
@@ -37,7 +37,7 @@ std::string PortProblemMessage(const TextTable& texts, const PortProblem& proble
         return message + "\n" + texts.Text(ExtraText::kPortAskAdministrator);
       }
       return message + "\n" + texts.Text(ExtraText::kPortJoinGroup) + "\n  sudo adduser $USER " +
-           problem.group;
+             problem.group;
     }
     case PortProblem::Kind::kOther:
       break;

@@ -18,10 +18,10 @@ struct PortProblem {
   };
   Kind kind = Kind::kOther;
   std::string device;
-  std::string lock_file;          // in use: the lock file naming the holder, when there is one
+  std::string lock_file;           // in use: the lock file naming the holder, when there is one
   std::optional<long> holder_pid;  // in use: the process that holds it, when known
-  std::string holder_name;        // its command name, when known
-  std::string group;              // not allowed: the group that owns the device, when known
+  std::string holder_name;         // its command name, when known
+  std::string group;               // not allowed: the group that owns the device, when known
   std::string reason;
 };
 

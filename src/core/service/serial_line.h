@@ -11,7 +11,7 @@ namespace atalaya {
 // mark, space; stop bits 1, 2; flow none, software, hardware). A position outside its list
 // leaves that parameter as it was.
 struct SerialLine {
-  std::string device;  // empty: no port chosen
+  std::string device;    // empty: no port chosen
   int baud = 6;          // 9600
   int data_bits = 1;     // 7
   int parity = 2;        // odd

@@ -1,7 +1,7 @@
 #include "core/service/service_link.h"
 
-#include "core/config/text_keys.h"
 #include "core/config/cp1252.h"
+#include "core/config/text_keys.h"
 
 namespace atalaya {
 

@@ -34,7 +34,8 @@ EepromPage::EepromPage(PageContext& context, EepromImage& image, HexEditRules& r
   inner_pages_->setObjectName("PageControl2");
   inner_pages_->setTabPosition(QTabWidget::East);
   hex_sheet_ = AddSheet(inner_pages_, "HexEditorSheet", text_key::kHexEditorTab, context.bindings);
-  interpreted_sheet_ = AddSheet(inner_pages_, "InterpretedSheet", text_key::kInterpretedTab, context.bindings);
+  interpreted_sheet_ =
+      AddSheet(inner_pages_, "InterpretedSheet", text_key::kInterpretedTab, context.bindings);
 
   grid_ = new HexGrid(image, rules, hex_sheet_);
   interpreted_ = new InterpretedPage(context, fields, interpreted_sheet_);
@@ -52,18 +53,12 @@ EepromPage::EepromPage(PageContext& context, EepromImage& image, HexEditRules& r
   controls->setObjectName("EepromControls");
   auto* column = new QVBoxLayout(controls);
   column->setContentsMargins(0, 0, 0, 0);
-  receive_ = AddButton(controls, column, "ReceiveButton", text_key::kReceive,
-                      context.bindings);
-  send_ = AddButton(controls, column, "SendButton", text_key::kSend,
-                      context.bindings);
-  verify_ = AddButton(controls, column, "VerifyButton", text_key::kVerify,
-                      context.bindings);
-  clear_ = AddButton(controls, column, "ClearButton", text_key::kClear,
-                      context.bindings);
-  open_ = AddButton(controls, column, "OpenFileButton", text_key::kReadFile,
-                      context.bindings);
-  save_ = AddButton(controls, column, "SaveFileButton", text_key::kSaveAs,
-                      context.bindings);
+  receive_ = AddButton(controls, column, "ReceiveButton", text_key::kReceive, context.bindings);
+  send_ = AddButton(controls, column, "SendButton", text_key::kSend, context.bindings);
+  verify_ = AddButton(controls, column, "VerifyButton", text_key::kVerify, context.bindings);
+  clear_ = AddButton(controls, column, "ClearButton", text_key::kClear, context.bindings);
+  open_ = AddButton(controls, column, "OpenFileButton", text_key::kReadFile, context.bindings);
+  save_ = AddButton(controls, column, "SaveFileButton", text_key::kSaveAs, context.bindings);
 
   auto* range = new QGroupBox(controls);
   range->setObjectName("RangeGroup");
@@ -86,9 +81,11 @@ EepromPage::EepromPage(PageContext& context, EepromImage& image, HexEditRules& r
   column->addStretch(1);
 
   progress_ = new QProgressBar(this);
-  status_ = new TaskStatusBox({text_key::kStatusGroup,
-                                {text_key::kStatusTask, text_key::kStatusAddress, text_key::kEepromStatusErrors,
-                                 text_key::kStatusSpeed, text_key::kStatusRemaining}}, progress_, context.bindings, this);
+  status_ = new TaskStatusBox(
+      {text_key::kStatusGroup,
+       {text_key::kStatusTask, text_key::kStatusAddress, text_key::kEepromStatusErrors,
+        text_key::kStatusSpeed, text_key::kStatusRemaining}},
+      progress_, context.bindings, this);
   progress_->setMaximum(127);
 
   SetAnchoring([this, controls](const QSize& page) {

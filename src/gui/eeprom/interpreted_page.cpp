@@ -1,5 +1,4 @@
 #include "gui/eeprom/interpreted_page.h"
-#include "core/config/text_keys.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -11,6 +10,8 @@
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+
+#include "core/config/text_keys.h"
 
 namespace atalaya {
 namespace {
@@ -44,8 +45,7 @@ void ShowWhole(QLineEdit* edit, int longest) {
   // The widest hexadecimal digit, so a full box of any digits fits; the rest is the frame and
   // the text margins.
   constexpr int kFrameAndMargins = 10;
-  edit->setMinimumWidth(metrics.horizontalAdvance(QString(longest, QChar('D'))) +
-                        kFrameAndMargins);
+  edit->setMinimumWidth(metrics.horizontalAdvance(QString(longest, QChar('D'))) + kFrameAndMargins);
   QObject::connect(edit, &QLineEdit::textChanged, edit,
                    [edit](const QString& text) { edit->setToolTip(text); });
 }

@@ -116,7 +116,8 @@ bool PicturePage::SavePicture(const QString& path, PictureFileType type) {
 }
 
 void PicturePage::AskAndLoad() {
-  const QString path = context_.dialogs.AskOpenFile(this, context_.texts.Text(text_key::kRamFileFilter));
+  const QString path =
+      context_.dialogs.AskOpenFile(this, context_.texts.Text(text_key::kRamFileFilter));
   if (!path.isEmpty()) LoadCapture(path);
 }
 

@@ -8,11 +8,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "core/config/text_keys.h"
 #include "core/config/cp1252.h"
+#include "core/config/text_keys.h"
 #include "core/service/terminal.h"
 #include "core/shell/file_limits.h"
-#include "platform/files/file_io.h"
 #include "gui/channels/channels_page.h"
 #include "gui/eeprom/eeprom_page.h"
 #include "gui/eeprom/interpreted_page.h"
@@ -23,13 +22,14 @@
 #include "gui/shell/message_box_operator.h"
 #include "gui/shell/page_lock.h"
 #include "gui/shell/wheel_guard.h"
+#include "platform/files/file_io.h"
 
 namespace atalaya {
 namespace {
 
 // `texts` is only stored by the message boxes, so it may still be unbuilt here.
 Operator& ChooseUser(Operator* given, std::unique_ptr<Operator>& own, const TextTable& texts,
-                    QWidget* window) {
+                     QWidget* window) {
   if (given) return *given;
   own = std::make_unique<MessageBoxOperator>(texts, window);
   return *own;
@@ -85,14 +85,18 @@ void MainWindow::BuildPages() {
   layout->addWidget(pages_);
 
   eeprom_page_ = new EepromPage(context_, image_, rules_, fields_);
-  firmware_page_ = new LoggedTaskPage(context_, {text_key::kFirmwareStatusGroup,
-                                   {text_key::kFirmwareStatusTask, text_key::kFirmwareStatusAddress,
-                                    text_key::kStatusErrors, text_key::kStatusSpeed,
-                                    text_key::kStatusRemaining}}, "FirmwareLog");
-  jtag_page_ = new LoggedTaskPage(context_, {text_key::kStatusGroup,
-                                   {text_key::kStatusTask, text_key::kJtagStatusAddress,
-                                    text_key::kStatusErrors, text_key::kStatusSpeed,
-                                    text_key::kStatusRemaining}}, "JtagLog");
+  firmware_page_ = new LoggedTaskPage(
+      context_,
+      {text_key::kFirmwareStatusGroup,
+       {text_key::kFirmwareStatusTask, text_key::kFirmwareStatusAddress, text_key::kStatusErrors,
+        text_key::kStatusSpeed, text_key::kStatusRemaining}},
+      "FirmwareLog");
+  jtag_page_ = new LoggedTaskPage(
+      context_,
+      {text_key::kStatusGroup,
+       {text_key::kStatusTask, text_key::kJtagStatusAddress, text_key::kStatusErrors,
+        text_key::kStatusSpeed, text_key::kStatusRemaining}},
+      "JtagLog");
   terminal_page_ = new TerminalPage(context_);
   channels_page_ = new ChannelsPage(context_);
   picture_page_ = new PicturePage(context_, settings_);
@@ -158,11 +162,13 @@ void MainWindow::ConnectSerialTasks() {
   connect(eeprom_page_->open_button(), &QPushButton::clicked, this, [this] {
     // Each open starts with the program's own format chosen; the save dialog keeps its last.
     eeprom_open_filter_ = 0;
-    const QString path = dialogs_.AskOpenFile(this, texts_.Text(text_key::kEepromFileFilter), eeprom_open_filter_);
+    const QString path =
+        dialogs_.AskOpenFile(this, texts_.Text(text_key::kEepromFileFilter), eeprom_open_filter_);
     if (!path.isEmpty()) LoadEepromFile(path, static_cast<EepromFileFormat>(eeprom_open_filter_));
   });
   connect(eeprom_page_->save_button(), &QPushButton::clicked, this, [this] {
-    const QString path = dialogs_.AskSaveFile(this, texts_.Text(text_key::kEepromFileFilter), eeprom_save_filter_, "txt");
+    const QString path = dialogs_.AskSaveFile(this, texts_.Text(text_key::kEepromFileFilter),
+                                              eeprom_save_filter_, "txt");
     if (!path.isEmpty()) SaveEepromFile(path, static_cast<EepromFileFormat>(eeprom_save_filter_));
   });
   connect(terminal_page_->input(), &QLineEdit::returnPressed, this,
@@ -182,7 +188,8 @@ void MainWindow::StartTransfer(TransferKind kind) {
 void MainWindow::SendTerminalLine() {
   QLineEdit* input = terminal_page_->input();
   // The decoder speaks 8-bit text; characters it cannot take go out as "?".
-  if (SendTypedLine(session_->link(), Utf8ToCp1252(input->text().toStdString()), settings_.checksum)) {
+  if (SendTypedLine(session_->link(), Utf8ToCp1252(input->text().toStdString()),
+                    settings_.checksum)) {
     terminal_page_->Remember(input->text());
     input->clear();
   }
@@ -197,8 +204,7 @@ bool MainWindow::LoadEepromFile(const QString& path, EepromFileFormat format) {
 }
 
 bool MainWindow::SaveEepromFile(const QString& path, EepromFileFormat format) {
-  return WriteFileOrSay(path.toStdString(), atalaya::SaveEepromFile(format, image_), texts_,
-                        user_);
+  return WriteFileOrSay(path.toStdString(), atalaya::SaveEepromFile(format, image_), texts_, user_);
 }
 
 void MainWindow::Interpret() { eeprom_page_->interpreted()->Refresh(); }

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "core/config/settings.h"
+#include "core/config/text_table.h"
 #include "core/eeprom/eeprom_fields.h"
 #include "core/eeprom/eeprom_files.h"
 #include "core/eeprom/eeprom_image.h"
 #include "core/service/eeprom_transfer.h"
 #include "core/service/service_link.h"
 #include "core/service/service_session.h"
-#include "core/config/text_table.h"
 #include "core/shell/operator.h"
 #include "core/shell/task_status.h"
 #include "core/shell/window_limits.h"
@@ -21,11 +21,10 @@
 #include "gui/shell/page_context.h"
 #include "gui/shell/text_bindings.h"
 #include "gui/shell/toolkit_language.h"
-#include "platform/serial/qt_reply_timer.h"
-#include "platform/steady_clock.h"
-#include "platform/serial/qt_serial_port.h"
 #include "platform/files/settings_store.h"
-
+#include "platform/serial/qt_reply_timer.h"
+#include "platform/serial/qt_serial_port.h"
+#include "platform/steady_clock.h"
 
 namespace atalaya {
 

@@ -23,9 +23,8 @@ bool TerminalPage::eventFilter(QObject* watched, QEvent* event) {
   if (watched != input_ || event->type() != QEvent::KeyPress) return false;
   const int key = static_cast<QKeyEvent*>(event)->key();
   if (key != Qt::Key_Up && key != Qt::Key_Down) return false;
-  const std::optional<std::string> line = key == Qt::Key_Up
-                                              ? history_.Older(input_->text().toStdString())
-                                              : history_.Newer();
+  const std::optional<std::string> line =
+      key == Qt::Key_Up ? history_.Older(input_->text().toStdString()) : history_.Newer();
   if (line) input_->setText(QString::fromStdString(*line));
   return true;
 }

@@ -41,7 +41,8 @@ QString Ask(QWidget* parent, QFileDialog::AcceptMode mode, const std::string& fo
   if (mode == QFileDialog::AcceptSave) {
     // A name typed without an extension takes the chosen entry's, so the file can be found
     // again under that entry; the dialog then also asks before replacing that file.
-    const auto follow_entry = [&dialog, filters, filter_text, default_suffix](const QString& entry) {
+    const auto follow_entry = [&dialog, filters, filter_text,
+                               default_suffix](const QString& entry) {
       const std::string extension =
           FilterExtension(filter_text, static_cast<int>(filters.indexOf(entry)));
       dialog.setDefaultSuffix(extension.empty() ? default_suffix : ToQt(extension));

@@ -45,7 +45,8 @@ bool TaskRunner::Start(TaskStatus& status, LogPane& log, Operation operation,
       bridge_->ShowError(texts_.Text(ExtraText::kTaskFailed));
     }
   });
-  connect(thread_, &QThread::finished, this, [this] { Finish(); }, Qt::QueuedConnection);
+  connect(
+      thread_, &QThread::finished, this, [this] { Finish(); }, Qt::QueuedConnection);
   frame_timer_.start();
   thread_->start();
   return true;

@@ -30,7 +30,8 @@ TaskStatusBox::TaskStatusBox(const StatusCaptions& captions, QProgressBar* progr
   // window's text. Each row is its own line: a caption keeps its whole width and the value
   // takes what is left, rather than every value sharing the width the longest caption leaves.
   QFont small = font();
-  if (small.pointSizeF() > 0) small.setPointSizeF(std::max(kSmallestPoints, small.pointSizeF() - 1));
+  if (small.pointSizeF() > 0)
+    small.setPointSizeF(std::max(kSmallestPoints, small.pointSizeF() - 1));
   setFont(small);
   QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   fixed.setPointSizeF(small.pointSizeF());

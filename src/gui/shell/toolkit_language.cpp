@@ -18,7 +18,8 @@ bool ToolkitLanguage::Use(std::string_view code) {
   }
   if (code.empty()) return false;
   auto translator = std::make_unique<QTranslator>();
-  const QString file = "qtbase_" + QString::fromUtf8(code.data(), static_cast<qsizetype>(code.size()));
+  const QString file =
+      "qtbase_" + QString::fromUtf8(code.data(), static_cast<qsizetype>(code.size()));
   if (!translator->load(file, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) return false;
   QCoreApplication::installTranslator(translator.get());
   translator_ = std::move(translator);

@@ -1,5 +1,6 @@
 #include "gui/shell/wheel_guard.h"
 
+#include <QAbstractScrollArea>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -8,7 +9,6 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QWheelEvent>
-#include <QAbstractScrollArea>
 
 namespace atalaya {
 namespace {

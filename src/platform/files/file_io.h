@@ -14,8 +14,8 @@ struct FileReadResult {
   enum class Status { kOk, kMissing, kUnreadable, kTooLarge };
   Status status = Status::kMissing;
   std::string bytes;
-  std::string error;              // the system's reason when unreadable
-  std::optional<uint64_t> size;   // when too large: the file's size, if it has one
+  std::string error;             // the system's reason when unreadable
+  std::optional<uint64_t> size;  // when too large: the file's size, if it has one
 };
 
 // Reads a whole file of at most `limit` bytes. A larger file is refused by its size before

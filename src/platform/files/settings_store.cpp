@@ -41,8 +41,8 @@ Settings SettingsStore::Load(const std::vector<std::string>& serial_ports) {
 std::optional<std::string> SettingsStore::Save(const Settings& settings) {
   // The file is read again so that lines another program added since start-up survive.
   const FileReadResult file = ReadWholeFile(SettingsPath(), kDataFileLimit);
-  IniFile ini = file.status == FileReadResult::Status::kOk ? IniFile::FromBytes(file.bytes)
-                                                          : settings_file_;
+  IniFile ini =
+      file.status == FileReadResult::Status::kOk ? IniFile::FromBytes(file.bytes) : settings_file_;
   SaveSettings(settings, ini);
   if (auto error = WriteFileAtomically(SettingsPath(), ini.ToBytes())) return error;
   settings_file_ = std::move(ini);

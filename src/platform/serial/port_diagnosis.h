@@ -11,9 +11,9 @@ namespace atalaya {
 // of their own.
 struct PortLookupPaths {
   // The folders where serial programs (the port library among them) leave "LCK..name" files.
-  std::vector<std::string> lock_folders = {"/var/lock", "/run/lock",   "/etc/locks",
-                                           "/var/spool/locks", "/var/spool/uucp", "/tmp",
-                                           "/var/tmp", "/var/lock/lockdev"};
+  std::vector<std::string> lock_folders = {"/var/lock",        "/run/lock",        "/etc/locks",
+                                           "/var/spool/locks", "/var/spool/uucp",  "/tmp",
+                                           "/var/tmp",         "/var/lock/lockdev"};
   std::string proc = "/proc";
 };
 

@@ -14,8 +14,8 @@ constexpr std::array<QSerialPort::DataBits, 3> kDataBitValues = {
 constexpr std::array<QSerialPort::FlowControl, 3> kFlowValues = {
     QSerialPort::NoFlowControl, QSerialPort::SoftwareControl, QSerialPort::HardwareControl};
 constexpr std::array<QSerialPort::Parity, 5> kParityValues = {
-    QSerialPort::NoParity, QSerialPort::EvenParity, QSerialPort::OddParity,
-    QSerialPort::MarkParity, QSerialPort::SpaceParity};
+    QSerialPort::NoParity, QSerialPort::EvenParity, QSerialPort::OddParity, QSerialPort::MarkParity,
+    QSerialPort::SpaceParity};
 constexpr std::array<QSerialPort::StopBits, 2> kStopValues = {QSerialPort::OneStop,
                                                               QSerialPort::TwoStop};
 // The decoder's replies are short; the buffers only need to hold a few of them.
@@ -133,7 +133,8 @@ std::optional<std::string> QtSerialPort::Write(std::string_view bytes) {
   }
   const qint64 written = port_.write(bytes.data(), static_cast<qint64>(bytes.size()));
   if (written != static_cast<qint64>(bytes.size())) {
-    const std::string error = PortWriteMessage(texts_, DevicePath(), port_.errorString().toStdString());
+    const std::string error =
+        PortWriteMessage(texts_, DevicePath(), port_.errorString().toStdString());
     port_.clearError();
     return error;
   }

@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "core/service/serial_line.h"
 #include "core/config/text_table.h"
 #include "core/service/serial_channel.h"
+#include "core/service/serial_line.h"
 #include "core/service/service_link.h"
 #include "platform/serial/qt_reply_timer.h"
 

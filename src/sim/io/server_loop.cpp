@@ -30,8 +30,9 @@ void ServerLoop::Run(const std::function<bool()>& stop, int wait_ms) {
     for (const pollfd& entry : ready) {
       if (entry.revents == 0) continue;
       // Looked up again: an earlier handler of this turn may have unwatched it.
-      const auto found = std::find_if(watched_.begin(), watched_.end(),
-                                      [&entry](const Watched& each) { return each.fd == entry.fd; });
+      const auto found =
+          std::find_if(watched_.begin(), watched_.end(),
+                       [&entry](const Watched& each) { return each.fd == entry.fd; });
       if (found == watched_.end()) continue;
       const Handler handler = found->handler;  // a copy: the handler may replace itself
       handler(entry.revents);

@@ -20,13 +20,13 @@
 #include <string_view>
 #include <vector>
 
-#include "sim/state/eeprom_file.h"
-#include "sim/state/sample_eeprom.h"
 #include "sim/io/file_writer.h"
 #include "sim/io/pseudo_terminal.h"
 #include "sim/io/server_loop.h"
 #include "sim/service/service_mode_decoder.h"
 #include "sim/state/decoder_state.h"
+#include "sim/state/eeprom_file.h"
+#include "sim/state/sample_eeprom.h"
 
 namespace atalaya::sim {
 namespace {
@@ -124,9 +124,9 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& options)
     } else if (option == "--eeprom" || option == "--link" || option == "--export") {
       const std::optional<std::string_view> path = value();
       if (!path || path->empty()) return "falta la ruta tras " + std::string(option);
-      (option == "--eeprom"   ? options.eeprom_path
-       : option == "--link"   ? options.link_path
-                              : options.export_dir) = *path;
+      (option == "--eeprom" ? options.eeprom_path
+       : option == "--link" ? options.link_path
+                            : options.export_dir) = *path;
     } else if (option == "--refuse-row") {
       const std::optional<long long> row = number(0, kEepromRows - 1);
       if (!row)
@@ -179,7 +179,8 @@ void Report(const std::string& message) {
 void SendReplies(int master, const std::vector<std::string>& chunks, bool paced) {
   for (size_t i = 0; i < chunks.size(); ++i) {
     if (paced && i > 0) Sleep(kChunkPauseNanoseconds);
-    if (!WriteAll(master, chunks[i], kWriteStallMilliseconds)) return;  // the rest would be lost the same way
+    if (!WriteAll(master, chunks[i], kWriteStallMilliseconds))
+      return;  // the rest would be lost the same way
   }
 }
 
@@ -322,9 +323,8 @@ int Run(int argc, char** argv) {
   Report("decodificador virtual en " + slave_path);
 
   ServerLoop loop;
-  loop.Watch(master, [&](short revents) {
-    ServeSerial(master, revents, decoder, options.eeprom_path);
-  });
+  loop.Watch(master,
+             [&](short revents) { ServeSerial(master, revents, decoder, options.eeprom_path); });
   loop.Run([] { return g_stop_requested != 0; }, kPollMilliseconds);
 
   const bool saved = SaveIfAsked(options.eeprom_path, decoder.eeprom()) &&

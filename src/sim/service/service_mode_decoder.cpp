@@ -73,14 +73,16 @@ std::optional<size_t> RowAddress(std::string_view command) {
 }  // namespace
 
 ServiceModeDecoder::ServiceModeDecoder(FaultPlan plan)
-    : own_state_(std::make_unique<DecoderState>()), state_(*own_state_), plan_(plan),
-      refusals_left_(plan.refuse_times), garbage_state_(kGarbageSeed) {
+    : own_state_(std::make_unique<DecoderState>()),
+      state_(*own_state_),
+      plan_(plan),
+      refusals_left_(plan.refuse_times),
+      garbage_state_(kGarbageSeed) {
   command_.reserve(kWriteLength);
 }
 
 ServiceModeDecoder::ServiceModeDecoder(DecoderState& state, FaultPlan plan)
-    : state_(state), plan_(plan), refusals_left_(plan.refuse_times),
-      garbage_state_(kGarbageSeed) {
+    : state_(state), plan_(plan), refusals_left_(plan.refuse_times), garbage_state_(kGarbageSeed) {
   command_.reserve(kWriteLength);
 }
 

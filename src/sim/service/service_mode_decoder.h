@@ -3,15 +3,14 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <memory>
 #include <vector>
 
 #include "sim/state/decoder_state.h"
 
 namespace atalaya::sim {
-
 
 // The ways a decoder or its cable misbehaves, so the PC side can be tried against them without
 // breaking real hardware. The default plan is a healthy decoder.

@@ -25,6 +25,7 @@ class FileDescriptor {
   FileDescriptor& operator=(const FileDescriptor&) = delete;
 
   int get() const { return fd_; }
+
  private:
   int fd_;
 };

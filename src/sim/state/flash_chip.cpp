@@ -67,8 +67,8 @@ std::optional<FlashLayout> FlashLayoutFromFile(const std::string& path) {
 
 FlashLayout UniformFlashLayout(uint32_t size, uint32_t block_size) {
   FlashLayout layout;
-  const uint32_t count = block_size == 0 ? 0 : std::min<uint32_t>(size / block_size,
-                                                                    FlashLayout::kMaxBlocks);
+  const uint32_t count =
+      block_size == 0 ? 0 : std::min<uint32_t>(size / block_size, FlashLayout::kMaxBlocks);
   layout.block_count = static_cast<int32_t>(count);
   for (uint32_t block = 0; block <= count; ++block) layout.blocks[block] = block * block_size;
   return layout;

@@ -5,6 +5,7 @@
 // device, and the next task able to run once the decoder is back.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <numeric>
@@ -140,7 +141,10 @@ TEST(VanishingPortTerminalTest, TheNextTaskRunsOnceTheDecoderIsBack) {
   ASSERT_TRUE(f.WaitForTaskEnd());
   ExpectPortLost(f.user(), f.port_link(), {kNoReply});
 
-  // While the device is gone a task says so and ends at its time-out.
+  // While the device is gone a task says so and ends at its time-out. The name goes with the
+  // device, as an adapter's node does when it is pulled out: the killed decoder's link would
+  // otherwise point at a pseudo-terminal number another test's decoder may be given meanwhile.
+  ASSERT_TRUE(QFile::remove(f.port_link()));
   f.user().errors.clear();
   f.Start(TransferKind::kRead, TransferRange::kSelectedRow, 1);
   ASSERT_TRUE(f.WaitForTaskEnd());

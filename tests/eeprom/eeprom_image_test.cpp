@@ -4,7 +4,7 @@
 
 #include "core/config/text_table.h"
 #include "core/eeprom/hex_value.h"
-#include "service/link_fixture.h"
+#include "service/in_memory_rig.h"
 
 namespace atalaya {
 namespace {

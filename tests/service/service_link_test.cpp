@@ -4,7 +4,7 @@
 
 #include "core/service/checksum.h"
 #include "core/service/terminal.h"
-#include "link_fixture.h"
+#include "service/in_memory_rig.h"
 
 namespace atalaya {
 namespace {

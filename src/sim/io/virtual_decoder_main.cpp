@@ -2,8 +2,6 @@
 // can be used and tested with no hardware. The PC side opens the printed device as its serial
 // port.
 
-#include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,14 +12,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "sim/io/file_writer.h"
-#include "sim/io/pseudo_terminal.h"
+#include "sim/io/serial_server.h"
 #include "sim/io/server_loop.h"
 #include "sim/service/service_mode_decoder.h"
 #include "sim/state/decoder_state.h"
@@ -36,13 +33,6 @@ constexpr int kExitUsage = 2;
 
 // Long enough to stay idle, short enough that a stop signal is noticed at once anyway.
 constexpr int kPollMilliseconds = 200;
-// While no PC holds the port open the master reports hang-up on every poll; waiting this long
-// between looks keeps that from spinning.
-constexpr long kNoPcNanoseconds = 50'000'000;
-// Between reply chunks, so a PC reading the port really gets them in separate reads.
-constexpr long kChunkPauseNanoseconds = 2'000'000;
-// A PC that stops reading must not stall the decoder forever; its reply is dropped instead.
-constexpr int kWriteStallMilliseconds = 1000;
 
 volatile std::sig_atomic_t g_stop_requested = 0;
 
@@ -167,21 +157,8 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& options)
   return std::nullopt;
 }
 
-void Sleep(long nanoseconds) {
-  const timespec pause{0, nanoseconds};
-  ::nanosleep(&pause, nullptr);
-}
-
 void Report(const std::string& message) {
   std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str());
-}
-
-void SendReplies(int master, const std::vector<std::string>& chunks, bool paced) {
-  for (size_t i = 0; i < chunks.size(); ++i) {
-    if (paced && i > 0) Sleep(kChunkPauseNanoseconds);
-    if (!WriteAll(master, chunks[i], kWriteStallMilliseconds))
-      return;  // the rest would be lost the same way
-  }
 }
 
 bool SaveIfAsked(const std::string& path, const Eeprom& eeprom) {
@@ -236,34 +213,6 @@ void InstallSignalHandlers() {
   std::signal(SIGPIPE, SIG_IGN);
 }
 
-// The serial side: whatever the PC writes to the pseudo-terminal goes to the service mode, and
-// its replies go back. Called by the server loop when the master is ready.
-void ServeSerial(int master, short revents, ServiceModeDecoder& decoder,
-                 const std::string& eeprom_path) {
-  char buffer[4096];
-  ssize_t n = 0;
-  if (revents & POLLIN) {
-    n = ::read(master, buffer, sizeof buffer);
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
-  }
-  if (n <= 0) {
-    // EIO or hang-up: no PC holds the port open. It may open it again, so keep waiting; the
-    // pause keeps the master's endless hang-up from spinning the loop.
-    Sleep(kNoPcNanoseconds);
-    return;
-  }
-  const Eeprom before = decoder.eeprom();
-  const size_t violations_before = decoder.violations().size();
-  const std::vector<std::string> replies =
-      decoder.Receive(std::string_view(buffer, static_cast<size_t>(n)));
-  for (size_t i = violations_before; i < decoder.violations().size(); ++i) {
-    Report("infracción del protocolo: " + decoder.violations()[i]);
-  }
-  // Stored before the reply goes out, so an acknowledged row is already on disk.
-  if (decoder.eeprom() != before) SaveIfAsked(eeprom_path, decoder.eeprom());
-  SendReplies(master, replies, decoder.fault_plan().chunk_size > 0);
-}
-
 // Writes one file of the decoder's memory whole, through a temporary file.
 bool WriteMemoryFile(const std::string& path, const std::string& bytes) {
   if (const std::optional<std::string> error = ReplaceFile(path, bytes)) {
@@ -306,31 +255,29 @@ int Run(int argc, char** argv) {
   if (!PrepareEeprom(options.eeprom_path, fresh, decoder.eeprom())) return 1;
   if (!options.export_dir.empty() && !ExportMemory(options.export_dir, state)) return 1;
 
-  std::string slave_path;
-  std::string pty_error;
-  const int master = OpenPseudoTerminal(slave_path, pty_error);
-  if (master < 0) {
-    Report(pty_error);
+  SerialServer serial(decoder);
+  if (const std::optional<std::string> error = serial.Open()) {
+    Report(*error);
     return 1;
   }
-  if (!options.link_path.empty() && !CreateLink(options.link_path, slave_path)) {
-    ::close(master);
-    return 1;
-  }
+  const std::string& slave_path = serial.device();
+  if (!options.link_path.empty() && !CreateLink(options.link_path, slave_path)) return 1;
 
   std::printf("%s\n", slave_path.c_str());
   std::fflush(stdout);
   Report("decodificador virtual en " + slave_path);
 
+  serial.on_violation = [](const std::string& violation) {
+    Report("infracción del protocolo: " + violation);
+  };
+  serial.on_eeprom_changed = [&] { SaveIfAsked(options.eeprom_path, decoder.eeprom()); };
   ServerLoop loop;
-  loop.Watch(master,
-             [&](short revents) { ServeSerial(master, revents, decoder, options.eeprom_path); });
+  loop.Watch(serial.descriptor(), [&](short revents) { serial.Serve(revents); });
   loop.Run([] { return g_stop_requested != 0; }, kPollMilliseconds);
 
   const bool saved = SaveIfAsked(options.eeprom_path, decoder.eeprom()) &&
                      (options.export_dir.empty() || ExportMemory(options.export_dir, state));
   if (!options.link_path.empty()) RemoveLink(options.link_path, slave_path);
-  ::close(master);
   Report("decodificador virtual detenido");
   if (!saved) return 1;
   // A healthy PC sends nothing the decoder has to refuse; in strict mode that is a failure.

@@ -1,6 +1,7 @@
 #include "core/channels/list_tables.h"
 
 #include "core/config/settings.h"
+#include "core/config/text_keys.h"
 #include "core/config/text_table.h"
 
 namespace atalaya {
@@ -24,11 +25,20 @@ bool KeyCellsEmpty(const Table& table, int row, Column a, Column b, Column c) {
 }  // namespace
 
 void ChannelTable::ApplyTitles(const TextTable& texts) {
-  SetTitles(*this, texts, {173, 174, 175, 176, 177, 178, 179, 180, 181, 209});
+  SetTitles(*this, texts,
+            {text_key::kChannelName, text_key::kChannelTransponder, text_key::kChannelSid,
+             text_key::kChannelVideoPid, text_key::kChannelAudioPid, text_key::kChannelVideoEcm,
+             text_key::kChannelAudioEcm, text_key::kChannelPcr, text_key::kChannelStatus,
+             text_key::kSatelliteColumn});
 }
 
 void TransponderTable::ApplyTitles(const TextTable& texts) {
-  SetTitles(*this, texts, {184, 185, 186, 187, 188, 189, 190, 191, 210, 209});
+  SetTitles(
+      *this, texts,
+      {text_key::kTransponderFrequency, text_key::kTransponderNumber, text_key::kTransponderNetwork,
+       text_key::kTransponderFec, text_key::kTransponderPolarity, text_key::kTransponderSymbolRate,
+       text_key::kTransponderTone, text_key::kTransponderChannels, text_key::kBandColumn,
+       text_key::kSatelliteColumn});
 }
 
 Rgb ChannelColour(int64_t vpid, int64_t apid) {

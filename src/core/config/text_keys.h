@@ -86,7 +86,84 @@ inline constexpr int kContentColumn = 183;
 inline constexpr int kRamListHasNoTransponders = 194;
 inline constexpr int kNoListLoaded = 195;
 
-// Lists of the interpreted fields: the item for a value no other item has.
+// The channel table's column titles, then the transponder table's.
+inline constexpr int kChannelName = 173;
+inline constexpr int kChannelTransponder = 174;
+inline constexpr int kChannelSid = 175;
+inline constexpr int kChannelVideoPid = 176;
+inline constexpr int kChannelAudioPid = 177;
+inline constexpr int kChannelVideoEcm = 178;
+inline constexpr int kChannelAudioEcm = 179;
+inline constexpr int kChannelPcr = 180;
+inline constexpr int kChannelStatus = 181;
+inline constexpr int kTransponderFrequency = 184;
+inline constexpr int kTransponderNumber = 185;
+inline constexpr int kTransponderNetwork = 186;
+inline constexpr int kTransponderFec = 187;
+inline constexpr int kTransponderPolarity = 188;
+inline constexpr int kTransponderSymbolRate = 189;
+inline constexpr int kTransponderTone = 190;  // also the tone row of a satellite
+inline constexpr int kTransponderChannels = 191;
+inline constexpr int kSatelliteColumn = 209;
+inline constexpr int kBandColumn = 210;
+
+// The interpreted fields' labels.
+inline constexpr int kFecLabel = 165;
+inline constexpr int kSymbolRateLabel = 168;
+inline constexpr int kFrequencyLabel = 212;
+inline constexpr int kPolarityLabel = 213;
+inline constexpr int kBandLabel = 217;
+inline constexpr int kSatellite1 = 283;
+inline constexpr int kSatellite2 = 284;
+inline constexpr int kSatelliteNameLabel = 285;
+inline constexpr int kAntennaLabel = 286;
+inline constexpr int kLnbFrequencyLabel = 287;
+inline constexpr int kCountryLabel = 288;
+inline constexpr int kProviderLabel = 289;
+inline constexpr int kSoftwareVersionLabel = 290;
+inline constexpr int kSortingProviderLabel = 291;
+inline constexpr int kPrimaryAudioLabel = 292;
+inline constexpr int kSecondaryAudioLabel = 293;
+inline constexpr int kSubtitlesLabel = 294;
+inline constexpr int kLastChannelLabel = 295;
+inline constexpr int kActiveSectionsLabel = 296;
+inline constexpr int kBrightnessLabel = 297;
+inline constexpr int kColourSystemLabel = 298;
+inline constexpr int kStartModeLabel = 299;
+inline constexpr int kDiseqcLabel = 300;
+inline constexpr int kCountryCodeLabel = 301;
+inline constexpr int kSerialNumberLabel = 302;
+inline constexpr int kEpgLabel = 303;
+
+// Lists of the interpreted fields: the item for a value no other item has, then the items.
 inline constexpr int kOther = 304;
+inline constexpr int kSections01Bct14 = 305;
+inline constexpr int kSections02Bct14 = 306;
+inline constexpr int kSections12Bct14 = 307;
+inline constexpr int kBrightnessLow = 308;
+inline constexpr int kBrightnessMediumLow = 309;
+inline constexpr int kBrightnessMediumHigh = 310;
+inline constexpr int kBrightnessHigh = 311;
+inline constexpr int kStartStandBy = 312;
+inline constexpr int kStartOn = 313;
+inline constexpr int kEpgSpanish = 314;
+inline constexpr int kEpgFrench = 315;
+inline constexpr int kEpgDutch = 316;
+inline constexpr int kEpgItalian = 317;
+inline constexpr int kEpgPolish = 318;
+inline constexpr int kEpgAll = 319;
+inline constexpr int kEpgMinimum = 320;
+inline constexpr int kEpgNone = 321;
+inline constexpr int kSections12Bct15 = 347;
+inline constexpr int kSections13Bct15 = 348;
+inline constexpr int kSections23Bct15 = 349;
+
+// Messages about EEPROM files.
+inline constexpr int kLineLength = 9;  // … line number …
+inline constexpr int kLineLengthEnd = 10;
+inline constexpr int kBadCommand = 11;  // … line number …
+inline constexpr int kBadCommandEnd = 12;
+inline constexpr int kBadHexValue = 13;  // … line number
+inline constexpr int kBadFileLength = 14;
 
 }  // namespace atalaya::text_key

@@ -97,41 +97,88 @@ const std::vector<std::string_view>& SatelliteListItems(SatelliteList list) {
 
 const std::vector<ListFieldSpec>& ListFields() {
   static const std::vector<ListFieldSpec> fields = {
-      {"pais", 288, 0x002, 3, Literal({"ESP", "ITA", "NLD", "POL", "GBR", "FRA"}, true), 6,
-       0x069, -1, kCountryRule},
-      {"provider_id", 289, 0x007, 2, Providers(), 26, 0x06D, -1, kProviderRule},
-      {"provider_id_orden", 291, 0x055, 2, Providers(), 26, 0x079, -1, kProviderRule},
-      {"idioma_audio_secundario", 293, 0x057, 3, Languages(), 6, 0x07B, -1, kLanguageRule},
-      {"idioma_audio_primario", 292, 0x05B, 3, Languages(), 6, 0x07F, -1, kLanguageRule},
-      {"idioma_subtitulos", 294, 0x05E, 3, Languages(), 6, -1, -1, kLanguageRule},
+      {"pais", text_key::kCountryLabel, 0x002, 3,
+       Literal({"ESP", "ITA", "NLD", "POL", "GBR", "FRA"}, true), 6, 0x069, -1, kCountryRule},
+      {"provider_id", text_key::kProviderLabel, 0x007, 2, Providers(), 26, 0x06D, -1,
+       kProviderRule},
+      {"provider_id_orden", text_key::kSortingProviderLabel, 0x055, 2, Providers(), 26, 0x079, -1,
+       kProviderRule},
+      {"idioma_audio_secundario", text_key::kSecondaryAudioLabel, 0x057, 3, Languages(), 6, 0x07B,
+       -1, kLanguageRule},
+      {"idioma_audio_primario", text_key::kPrimaryAudioLabel, 0x05B, 3, Languages(), 6, 0x07F, -1,
+       kLanguageRule},
+      {"idioma_subtitulos", text_key::kSubtitlesLabel, 0x05E, 3, Languages(), 6, -1, -1,
+       kLanguageRule},
       // The BCT15xx items name the same patterns as the BCT14xx ones, so a stored pattern
       // always reads back as one of the first three.
-      {"secciones_activas", 296, 0x08E, 14,
-       {{"", 305, "00800080000000000000000002A7"},
-        {"", 306, "00800080000000000000000001A4"},
-        {"", 307, "00800080000000000000000000A5"},
-        {"", 347, "00800080000000000000000002A7"},
-        {"", 348, "00800080000000000000000001A4"},
-        {"", 349, "00800080000000000000000000A5"}},
-       3, -1, 0x09C, EditRule{true, "00800080000000000000000002A7", '0', 28}},
-      {"epg", 303, 0x0DE, 8,
-       {{"", 314, "3B00060000000000"},
-        {"", 315, "3F50000000000000"},
-        {"", 316, "3B00000060000000"},
-        {"", 317, "3B00000600000000"},
-        {"", 318, "3B00000000600000"},
-        {"", 319, "3F00060660060000"},
-        {"", 320, "3B00000000000000"},
-        {"", 321, "0000000000000000"}},
-       8, -1, -1, EditRule{true, "000000000000", '0', 16}},
-      {"luminosidad", 297, 0x403, 1,
-       {{"", 308, "80"}, {"", 309, "81"}, {"", 310, "82"}, {"", 311, "83"}}, 4, -1, -1,
+      {"secciones_activas",
+       text_key::kActiveSectionsLabel,
+       0x08E,
+       14,
+       {{"", text_key::kSections01Bct14, "00800080000000000000000002A7"},
+        {"", text_key::kSections02Bct14, "00800080000000000000000001A4"},
+        {"", text_key::kSections12Bct14, "00800080000000000000000000A5"},
+        {"", text_key::kSections12Bct15, "00800080000000000000000002A7"},
+        {"", text_key::kSections13Bct15, "00800080000000000000000001A4"},
+        {"", text_key::kSections23Bct15, "00800080000000000000000000A5"}},
+       3,
+       -1,
+       0x09C,
+       EditRule{true, "00800080000000000000000002A7", '0', 28}},
+      {"epg",
+       text_key::kEpgLabel,
+       0x0DE,
+       8,
+       {{"", text_key::kEpgSpanish, "3B00060000000000"},
+        {"", text_key::kEpgFrench, "3F50000000000000"},
+        {"", text_key::kEpgDutch, "3B00000060000000"},
+        {"", text_key::kEpgItalian, "3B00000600000000"},
+        {"", text_key::kEpgPolish, "3B00000000600000"},
+        {"", text_key::kEpgAll, "3F00060660060000"},
+        {"", text_key::kEpgMinimum, "3B00000000000000"},
+        {"", text_key::kEpgNone, "0000000000000000"}},
+       8,
+       -1,
+       -1,
+       EditRule{true, "000000000000", '0', 16}},
+      {"luminosidad",
+       text_key::kBrightnessLabel,
+       0x403,
+       1,
+       {{"", text_key::kBrightnessLow, "80"},
+        {"", text_key::kBrightnessMediumLow, "81"},
+        {"", text_key::kBrightnessMediumHigh, "82"},
+        {"", text_key::kBrightnessHigh, "83"}},
+       4,
+       -1,
+       -1,
        EditRule{true, "83", '8', 2}},
-      {"sistema_color", 298, 0x406, 1, {{"Pal", -1, "00"}, {"Secam", -1, "FF"}}, 2, -1, -1,
+      {"sistema_color",
+       text_key::kColourSystemLabel,
+       0x406,
+       1,
+       {{"Pal", -1, "00"}, {"Secam", -1, "FF"}},
+       2,
+       -1,
+       -1,
        EditRule{true, "00", '0', 2}},
-      {"modo_arranque", 299, 0x418, 1, {{"", 312, "00"}, {"", 313, "FF"}}, 2, -1, -1,
+      {"modo_arranque",
+       text_key::kStartModeLabel,
+       0x418,
+       1,
+       {{"", text_key::kStartStandBy, "00"}, {"", text_key::kStartOn, "FF"}},
+       2,
+       -1,
+       -1,
        EditRule{true, "00", '0', 2}},
-      {"diseqc", 300, 0x733, 2, {{"On", -1, "0000"}, {"Off", -1, "FFFF"}}, 2, -1, -1,
+      {"diseqc",
+       text_key::kDiseqcLabel,
+       0x733,
+       2,
+       {{"On", -1, "0000"}, {"Off", -1, "FFFF"}},
+       2,
+       -1,
+       -1,
        EditRule{true, "0000", '0', 4}},
   };
   return fields;
@@ -139,16 +186,19 @@ const std::vector<ListFieldSpec>& ListFields() {
 
 const std::vector<NumberFieldSpec>& NumberFields() {
   static const std::vector<NumberFieldSpec> fields = {
-      {"version_software", 290, 0x009, 1, -1, EditRule{false, "0", '\0', 0, 255}},
-      {"ultimo_canal", 295, 0x065, 2, 0x08B, EditRule{false, "0", '\0', 0, 2002}},
+      {"version_software", text_key::kSoftwareVersionLabel, 0x009, 1, -1,
+       EditRule{false, "0", '\0', 0, 255}},
+      {"ultimo_canal", text_key::kLastChannelLabel, 0x065, 2, 0x08B,
+       EditRule{false, "0", '\0', 0, 2002}},
   };
   return fields;
 }
 
 const std::vector<DigitFieldSpec>& DigitFields() {
   static const std::vector<DigitFieldSpec> fields = {
-      {"codigo_pais", 301, 0x7D0, 2, EditRule{false, "00", '0', 2}},
-      {"numero_serie", 302, 0x7D2, 12, EditRule{false, "000000000000", '0', 12}},
+      {"codigo_pais", text_key::kCountryCodeLabel, 0x7D0, 2, EditRule{false, "00", '0', 2}},
+      {"numero_serie", text_key::kSerialNumberLabel, 0x7D2, 12,
+       EditRule{false, "000000000000", '0', 12}},
   };
   return fields;
 }
@@ -252,7 +302,9 @@ SatelliteState EepromFields::InterpretSatellite(int satellite) const {
   state.name = name.empty() || !ended
                    ? std::string(kSatelliteDefaultNames[static_cast<size_t>(satellite)])
                    : Cp1252ToUtf8(name);
-  const auto second_if_set = [this, base](int offset) { return Value(base + offset, 1) == 0 ? 0 : 1; };
+  const auto second_if_set = [this, base](int offset) {
+    return Value(base + offset, 1) == 0 ? 0 : 1;
+  };
   state.band = second_if_set(22);
   state.antenna = second_if_set(23);
   const int64_t frequency = Value(base + 26, 2);
@@ -274,7 +326,8 @@ EepromFieldsView EepromFields::Interpret() const {
   for (size_t i = 0; i < ListFields().size(); ++i) view.lists.push_back(InterpretList(i));
   for (size_t i = 0; i < NumberFields().size(); ++i) view.numbers.push_back(InterpretNumber(i));
   for (size_t i = 0; i < DigitFields().size(); ++i) view.digits.push_back(InterpretDigits(i));
-  for (int s = 0; s < kSatelliteCount; ++s) view.satellites[static_cast<size_t>(s)] = InterpretSatellite(s);
+  for (int s = 0; s < kSatelliteCount; ++s)
+    view.satellites[static_cast<size_t>(s)] = InterpretSatellite(s);
   return view;
 }
 
@@ -408,19 +461,21 @@ std::vector<FieldRow> DescribeFields(const EepromFieldsView& view, const TextTab
   for (size_t s = 0; s < view.satellites.size(); ++s) {
     const SatelliteState& sat = view.satellites[s];
     const std::string prefix = "satelite_" + std::to_string(s + 1) + ".";
-    const std::string group = texts.Text(s == 0 ? 283 : 284) + ": ";
+    const std::string group =
+        texts.Text(s == 0 ? text_key::kSatellite1 : text_key::kSatellite2) + ": ";
     const auto add = [&](const char* key, int label_key, std::string value) {
       rows.push_back({prefix + key, group + Label(texts, label_key), std::move(value), ""});
     };
-    add("nombre", 285, sat.name);
-    add("banda", 217, item(SatelliteList::kBand, sat.band));
-    add("antena", 286, item(SatelliteList::kAntenna, sat.antenna));
-    add("frecuencia", 212, sat.frequency);
-    add("symbol_rate", 168, item(SatelliteList::kSymbolRate, sat.symbol_rate));
-    add("fec", 165, item(SatelliteList::kFec, sat.fec));
-    add("polaridad", 213, item(SatelliteList::kPolarity, sat.polarity));
-    add("22khz", 190, item(SatelliteList::kTone, sat.tone));
-    add("frecuencia_lnb", 287, sat.lnb);
+    add("nombre", text_key::kSatelliteNameLabel, sat.name);
+    add("banda", text_key::kBandLabel, item(SatelliteList::kBand, sat.band));
+    add("antena", text_key::kAntennaLabel, item(SatelliteList::kAntenna, sat.antenna));
+    add("frecuencia", text_key::kFrequencyLabel, sat.frequency);
+    add("symbol_rate", text_key::kSymbolRateLabel,
+        item(SatelliteList::kSymbolRate, sat.symbol_rate));
+    add("fec", text_key::kFecLabel, item(SatelliteList::kFec, sat.fec));
+    add("polaridad", text_key::kPolarityLabel, item(SatelliteList::kPolarity, sat.polarity));
+    add("22khz", text_key::kTransponderTone, item(SatelliteList::kTone, sat.tone));
+    add("frecuencia_lnb", text_key::kLnbFrequencyLabel, sat.lnb);
   }
   return rows;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/config/text_keys.h"
 #include "core/config/text_table.h"
 #include "core/eeprom/eeprom_image.h"
 #include "core/eeprom/hex_value.h"
@@ -10,14 +11,6 @@
 
 namespace atalaya {
 namespace {
-
-constexpr int kBadFileText = 8;
-constexpr int kLineLengthText = 9;
-constexpr int kLineLengthTextEnd = 10;
-constexpr int kCommandText = 11;
-constexpr int kCommandTextEnd = 12;
-constexpr int kHexValueText = 13;
-constexpr int kFileLengthText = 14;
 
 // Between the two halves of a file error message: LF then CR, like every two-part message of
 // this program; the message boxes turn it into one line break.
@@ -136,15 +129,17 @@ OwnTextCheck ValidateOwnText(std::string_view bytes) {
 }
 
 std::string OwnTextCheckMessage(const TextTable& texts, const OwnTextCheck& check) {
-  const std::string head = texts.Text(kBadFileText) + kMessageBreak;
+  const std::string head = texts.Text(text_key::kBadEepromFile) + kMessageBreak;
   const std::string number = std::to_string(check.line);
   switch (check.code) {
     case 1:
-      return head + texts.Text(kLineLengthText) + number + texts.Text(kLineLengthTextEnd);
+      return head + texts.Text(text_key::kLineLength) + number +
+             texts.Text(text_key::kLineLengthEnd);
     case 2:
-      return head + texts.Text(kCommandText) + number + texts.Text(kCommandTextEnd);
+      return head + texts.Text(text_key::kBadCommand) + number +
+             texts.Text(text_key::kBadCommandEnd);
     case 3:
-      return head + texts.Text(kHexValueText) + number;
+      return head + texts.Text(text_key::kBadHexValue) + number;
     default:
       return {};
   }
@@ -170,7 +165,7 @@ bool LoadOwnText(std::string_view bytes, EepromImage& image, const TextTable& te
 bool LoadHexLines(std::string_view bytes, EepromImage& image, const TextTable& texts,
                   Operator& user) {
   if (RefusedAsHexLines(bytes)) {
-    user.ShowError(texts.Text(kBadFileText));
+    user.ShowError(texts.Text(text_key::kBadEepromFile));
     return false;
   }
   LineReader lines(bytes);
@@ -187,7 +182,8 @@ bool LoadHexLines(std::string_view bytes, EepromImage& image, const TextTable& t
 
 bool LoadRaw(std::string_view bytes, EepromImage& image, const TextTable& texts, Operator& user) {
   if (bytes.size() != static_cast<size_t>(EepromImage::kSize)) {
-    user.ShowError(texts.Text(kBadFileText) + kMessageBreak + texts.Text(kFileLengthText));
+    user.ShowError(texts.Text(text_key::kBadEepromFile) + kMessageBreak +
+                   texts.Text(text_key::kBadFileLength));
     return false;
   }
   image.LoadBytes(reinterpret_cast<const uint8_t*>(bytes.data()), 0, bytes.size());

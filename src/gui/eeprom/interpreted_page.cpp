@@ -199,7 +199,7 @@ QWidget* InterpretedPage::BuildSingleFields(PageContext& context) {
 QWidget* InterpretedPage::BuildSatellite(PageContext& context, int satellite) {
   auto* group = new QGroupBox;
   group->setObjectName(QString("Satellite%1").arg(satellite + 1));
-  context.bindings.Caption(group, satellite == 0 ? 283 : 284);
+  context.bindings.Caption(group, satellite == 0 ? text_key::kSatellite1 : text_key::kSatellite2);
   auto* form = new QFormLayout(group);
   form->setVerticalSpacing(2);
   const auto add_row = [&](int key, QWidget* control) {
@@ -226,12 +226,12 @@ QWidget* InterpretedPage::BuildSatellite(PageContext& context, int satellite) {
   };
   connect(c.name->lineEdit(), &QLineEdit::editingFinished, this, leave_name);
   connect(c.name, &QComboBox::activated, this, leave_name);
-  add_row(285, c.name);
+  add_row(text_key::kSatelliteNameLabel, c.name);
 
   c.band = SatelliteListBox(group, SatelliteList::kBand);
-  add_row(217, c.band);
+  add_row(text_key::kBandLabel, c.band);
   c.antenna = SatelliteListBox(group, SatelliteList::kAntenna);
-  add_row(286, c.antenna);
+  add_row(text_key::kAntennaLabel, c.antenna);
 
   c.frequency = new QLineEdit(group);
   c.frequency->setMaxLength(5);
@@ -243,16 +243,16 @@ QWidget* InterpretedPage::BuildSatellite(PageContext& context, int satellite) {
     c.frequency->setText(
         ToQt(fields_.LeaveSatelliteFrequency(satellite, c.frequency->text().toStdString())));
   });
-  add_row(212, c.frequency);
+  add_row(text_key::kFrequencyLabel, c.frequency);
 
   c.symbol_rate = SatelliteListBox(group, SatelliteList::kSymbolRate);
-  add_row(168, c.symbol_rate);
+  add_row(text_key::kSymbolRateLabel, c.symbol_rate);
   c.fec = SatelliteListBox(group, SatelliteList::kFec);
-  add_row(165, c.fec);
+  add_row(text_key::kFecLabel, c.fec);
   c.polarity = SatelliteListBox(group, SatelliteList::kPolarity);
-  add_row(213, c.polarity);
+  add_row(text_key::kPolarityLabel, c.polarity);
   c.tone = SatelliteListBox(group, SatelliteList::kTone);
-  add_row(190, c.tone);
+  add_row(text_key::kTransponderTone, c.tone);
 
   c.lnb = new QLineEdit(group);
   c.lnb->setMaxLength(5);
@@ -263,12 +263,14 @@ QWidget* InterpretedPage::BuildSatellite(PageContext& context, int satellite) {
   connect(c.lnb, &QLineEdit::editingFinished, this, [this, satellite, &c] {
     c.lnb->setText(ToQt(fields_.LeaveSatelliteLnb(satellite, c.lnb->text().toStdString())));
   });
-  add_row(287, c.lnb);
+  add_row(text_key::kLnbFrequencyLabel, c.lnb);
 
-  const std::pair<QComboBox*, SatelliteList> lists[] = {
-      {c.band, SatelliteList::kBand},         {c.antenna, SatelliteList::kAntenna},
-      {c.symbol_rate, SatelliteList::kSymbolRate}, {c.fec, SatelliteList::kFec},
-      {c.polarity, SatelliteList::kPolarity}, {c.tone, SatelliteList::kTone}};
+  const std::pair<QComboBox*, SatelliteList> lists[] = {{c.band, SatelliteList::kBand},
+                                                        {c.antenna, SatelliteList::kAntenna},
+                                                        {c.symbol_rate, SatelliteList::kSymbolRate},
+                                                        {c.fec, SatelliteList::kFec},
+                                                        {c.polarity, SatelliteList::kPolarity},
+                                                        {c.tone, SatelliteList::kTone}};
   for (const auto& [list, which] : lists) {
     connect(list, &QComboBox::activated, this, [this, satellite, which = which](int position) {
       fields_.ChooseSatelliteItem(satellite, which, position);

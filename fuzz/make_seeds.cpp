@@ -31,8 +31,11 @@
 #include "core/service/service_session.h"
 #include "core/service/terminal.h"
 #include "sim/channel_image.h"
+#include "sim/service/in_memory_line.h"
 #include "sim/service/service_mode_decoder.h"
+#include "sim/stepping_clock.h"
 #include "sim/test_picture.h"
+#include "support/recording_sinks.h"
 
 namespace fs = std::filesystem;
 using namespace atalaya;
@@ -154,9 +157,9 @@ void ChannelSeeds() {
   short_image.resize(0x300, '\0');
   short_image.replace(0x200, 8, "USERCFG1");
   short_image += channels.substr(0, kTableHeadSize + 30 * 20);
-  Write("fuzz_channels", "short-image",
-        std::string("\x00\x00\x14\x0C\x20", 5) + Le24(0) + std::string(4, '\0') + '\0' +
-            short_image);
+  Write(
+      "fuzz_channels", "short-image",
+      std::string("\x00\x00\x14\x0C\x20", 5) + Le24(0) + std::string(4, '\0') + '\0' + short_image);
 
   // The virtual decoder's 2 MiB flash from its pieces, with a second copy of each table so
   // the chooser is asked, and an edit of a frequency and a name.
@@ -202,57 +205,40 @@ void FrameSeeds() {
         std::string("\x03\x06", 2) + Le16(175) + Le16(287) + '\x4B' + Le24(0) +
             bars352.substr(0, 2048) + bars352.substr(kChromaAreaStart, 2048));
   // Small pictures: 16:9 from the chroma area's first bytes, as it stands from a short capture.
-  Write("fuzz_frame", "small-16-9",
-        PickedForSlowWork(std::string("\x00\x00", 2) + Le16(31) + Le16(15) + '\x64' +
-                              Le24(kChromaAreaStart + 4096) +
-                              bars720.substr(kChromaAreaStart, 1024),
-                          8));
-  Write("fuzz_frame", "small-original",
-        std::string("\x03\x00", 2) + Le16(7) + Le16(9) + '\x32' + Le24(0) + bars720.substr(0, 1100));
+  Write(
+      "fuzz_frame", "small-16-9",
+      PickedForSlowWork(std::string("\x00\x00", 2) + Le16(31) + Le16(15) + '\x64' +
+                            Le24(kChromaAreaStart + 4096) + bars720.substr(kChromaAreaStart, 1024),
+                        8));
+  Write(
+      "fuzz_frame", "small-original",
+      std::string("\x03\x00", 2) + Le16(7) + Le16(9) + '\x32' + Le24(0) + bars720.substr(0, 1100));
   // A size no capture has.
-  Write("fuzz_frame", "odd-size", std::string("\x03\x01", 2) + Le16(721) + Le16(577) + '\x00' +
-                                      Le24(0) + bars720.substr(0, 256));
+  Write("fuzz_frame", "odd-size",
+        std::string("\x03\x01", 2) + Le16(721) + Le16(577) + '\x00' + Le24(0) +
+            bars720.substr(0, 256));
 }
 
-// The serial line between the real link and engine and the in-memory virtual decoder, with
-// every event written down in the fuzz target's terms as it happens.
-struct RecordedLine : SerialChannel, ReplyTimer, Clock, LogPane, TaskStatus, PageLock, Operator {
+// The reply timer as the fuzz target sees it: a time-out counts only while it is armed.
+struct ArmedFlag : ReplyTimer {
+  void Arm(int) override { armed = true; }
+  void Stop() override { armed = false; }
+  bool armed = false;
+};
+
+// The real link and engine over the in-memory virtual decoder, with every event written down
+// in the fuzz target's terms as it happens.
+struct RecordedLine {
   explicit RecordedLine(sim::FaultPlan plan)
       : decoder(plan),
-        session(*this, *this, image,
-                ServiceSessionSinks{*this, *this, *this, *this, *this, texts, *this}),
+        channel(decoder),
+        session(channel, timer, image,
+                ServiceSessionSinks{log, status, terminal, pages, user, texts, clock}),
         link(session.link()),
         transfer(session.eeprom()) {
     for (size_t a = 0; a < decoder.eeprom().size(); ++a) {
       decoder.eeprom()[a] = static_cast<uint8_t>(a * 13 + 5);
     }
-  }
-
-  std::optional<std::string> Write(std::string_view bytes) override {
-    for (std::string& chunk : decoder.Receive(bytes)) pending.push_back(std::move(chunk));
-    return std::nullopt;
-  }
-  void Arm(int) override { armed = true; }
-  void Stop() override { armed = false; }
-  uint32_t TickMs() override { return now += 50; }
-  void CycleDelay(uint32_t) override {}
-  void Append(std::string_view) override {}
-  void ShowTask(std::string_view) override {}
-  void ShowAddress(std::string_view) override {}
-  void ShowErrors(int64_t) override {}
-  void ShowSpeed(std::string_view) override {}
-  void ShowRemaining(std::string_view) override {}
-  void SetProgressMax(int64_t) override {}
-  void SetProgress(int64_t) override {}
-  void Clear() override {}
-  void LockPages() override {}
-  void UnlockPages() override {}
-  void ShowInformation(std::string_view) override {}
-  void ShowError(std::string_view) override {}
-  bool AskOkCancel(std::string_view, bool) override { return false; }
-  FailureChoice AskAbortRetryIgnore(std::string_view) override { return FailureChoice::kAbort; }
-  std::optional<size_t> ChooseSection(const std::vector<SectionRow>&) override {
-    return std::nullopt;
   }
 
   void Start(TransferKind kind, TransferRange range, int row) {
@@ -267,30 +253,32 @@ struct RecordedLine : SerialChannel, ReplyTimer, Clock, LogPane, TaskStatus, Pag
   }
   // Delivers what the decoder said, chunk by chunk, until it is silent.
   void Pump() {
-    while (!pending.empty()) {
-      const std::string chunk = pending.front();
-      pending.pop_front();
+    while (const std::optional<std::string> chunk = channel.TakeChunk()) {
       events += '\x00';
-      events += static_cast<char>(chunk.size());
-      events += chunk;
-      link.OnRxChar(chunk);
+      events += static_cast<char>(chunk->size());
+      events += *chunk;
+      link.OnRxChar(*chunk);
     }
   }
   void TimeOut() {
     events += '\x03';
-    if (armed) link.OnReplyTimeout();
+    if (timer.armed) link.OnReplyTimeout();
   }
 
   sim::ServiceModeDecoder decoder;
+  sim::InMemoryLine channel;
+  ArmedFlag timer;
+  sim::SteppingClock clock;
+  RecordingLog log, terminal;
+  RecordingStatus status;
+  RecordingPages pages;
+  RecordingUser user;
   TextTable texts;
   EepromImage image;
   ServiceSession session;
   ServiceLink& link;
   EepromTransfer& transfer;
-  std::deque<std::string> pending;
   std::string events;
-  bool armed = false;
-  uint32_t now = 0;
 };
 
 void ReplySeeds() {

@@ -53,6 +53,29 @@ constexpr std::array<ExtraDefault, kExtraTextCount> kExtraDefaults = {{
     {"CaptureShortEnd", "bytes; lo que falta se toma como ceros."},
     {"TaskFailed", "La tarea se ha detenido por un error inesperado."},
     {"RowsDiffered", "Filas distintas :"},
+    {"LptNoSuchDevice",
+     "No existe el dispositivo del puerto paralelo; compruebe que el módulo del núcleo "
+     "«parport_pc» está cargado y el nombre del dispositivo. Dispositivo :"},
+    {"LptPermission", "Su usuario no tiene permiso para usar el puerto paralelo :"},
+    {"LptInUse",
+     "El puerto paralelo está en uso por otro programa (quizá el servicio de impresión); ciérrelo "
+     "y vuelva a intentarlo. Dispositivo :"},
+    {"LptNeedsRawIo",
+     "El acceso directo a los puertos de E/S necesita ejecutar el programa como root o con el "
+     "permiso CAP_SYS_RAWIO (sudo setcap cap_sys_rawio+ep PROGRAMA). Dirección :"},
+    {"LptNoListener", "No hay ningún decodificador escuchando en :"},
+    {"LptLost",
+     "Se ha perdido la conexión con el puerto paralelo (¿se ha desconectado el cable o se ha "
+     "detenido el decodificador?). Puerto :"},
+    {"LptBadSpec",
+     "Puerto paralelo no válido; use ppdev:/dev/parportN, io:0xBASE, unix:RUTA o "
+     "tcp:MÁQUINA:PUERTO :"},
+    {"LptInUseNow", "Puerto paralelo en uso :"},
+    {"LptCannotDo", "El dispositivo del puerto paralelo no permite :"},
+    {"UploadStopped",
+     "El envío se ha detenido sin completarse; el decodificador ha recibido los bytes hasta la "
+     "posición"},
+    {"UploadStoppedOf", "de"},
 }};
 
 const std::string kNoText;
@@ -111,8 +134,8 @@ void TextTable::LoadTexts(const IniFile& language_file, std::string_view section
         language_file.ReadString(section, TextKeyName(entry.key), entry.text);
   }
   for (size_t i = 0; i < kExtraDefaults.size(); ++i) {
-    extra_texts_[i] = language_file.ReadString(section, kExtraDefaults[i].key,
-                                               kExtraDefaults[i].text);
+    extra_texts_[i] =
+        language_file.ReadString(section, kExtraDefaults[i].key, kExtraDefaults[i].text);
   }
 }
 

@@ -50,8 +50,19 @@ enum class ExtraText {
   kCaptureShortEnd,
   kTaskFailed,
   kRowsDiffered,
+  kLptNoSuchDevice,
+  kLptPermission,
+  kLptInUse,
+  kLptNeedsRawIo,
+  kLptNoListener,
+  kLptLost,
+  kLptBadSpec,
+  kLptInUseNow,
+  kLptCannotDo,
+  kUploadStopped,
+  kUploadStoppedOf,
 };
-inline constexpr int kExtraTextCount = 28;
+inline constexpr int kExtraTextCount = 39;
 
 bool IsTextKey(int key);
 

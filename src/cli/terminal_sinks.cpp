@@ -131,4 +131,8 @@ void ProgressLine::Draw() {
   drawn_ = true;
 }
 
+void StderrLog::Append(std::string_view line) {
+  std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+}
+
 }  // namespace atalaya

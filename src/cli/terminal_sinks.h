@@ -67,6 +67,12 @@ class ProgressLine : public TaskStatus {
   int64_t position_ = 0;
 };
 
+// A log pane shown as lines on standard error, beside the messages.
+class StderrLog : public LogPane {
+ public:
+  void Append(std::string_view line) override;
+};
+
 // A log pane nobody reads.
 class DiscardedLog : public LogPane {
  public:

@@ -21,6 +21,7 @@
 #include "gui/channels/channels_page.h"
 #include "gui/eeprom/eeprom_page.h"
 #include "gui/eeprom/hex_grid.h"
+#include "gui/lpt/firmware_page.h"
 #include "gui/main/about_page.h"
 #include "gui/service/terminal_page.h"
 #include "gui/shell/log_pane_widget.h"
@@ -55,10 +56,10 @@ TEST_F(MainWindowTest, PagesComeInTabOrderWithTheirCaptions) {
   EXPECT_EQ(window->objectName(), "TForm1");
   EXPECT_EQ(window->windowTitle(), "Atalaya v4.0 (FINAL)");
   const std::vector<std::pair<QString, QString>> expected = {
-      {"TabSheet1", "Eeprom"},        {"TabSheet3", "Firmware (Paralelo+Serie)"},
+      {"TabSheet1", "Eeprom"},          {"TabSheet3", "Firmware (Paralelo+Serie)"},
       {"TabSheet2", "Firmware (JTag)"}, {"TabSheet6", "Terminal"},
-      {"TabSheet7", "Sintonización"}, {"TabSheet10", "Imagen"},
-      {"TabSheet5", "Configuración"}, {"TabSheet4", "Acerca de..."}};
+      {"TabSheet7", "Sintonización"},   {"TabSheet10", "Imagen"},
+      {"TabSheet5", "Configuración"},   {"TabSheet4", "Acerca de..."}};
   PageControl* pages = window->pages();
   ASSERT_EQ(pages->count(), static_cast<int>(expected.size()));
   for (int i = 0; i < pages->count(); ++i) {
@@ -227,8 +228,7 @@ TEST_F(MainWindowTest, ControlsFollowTheAnchoringRules) {
   auto* firmware = window->firmware_page();
   auto* jtag = window->jtag_page();
   const std::vector<Case> cases = {
-      {terminal, terminal->pane(),
-       [](QSize p) { return QRect(0, 0, p.width(), p.height() - 23); }},
+      {terminal, terminal->pane(), [](QSize p) { return QRect(0, 0, p.width(), p.height() - 23); }},
       {terminal, terminal->input(),
        [](QSize p) { return QRect(0, p.height() - 21, p.width(), 21); }},
       {firmware, firmware->log(),
@@ -238,9 +238,10 @@ TEST_F(MainWindowTest, ControlsFollowTheAnchoringRules) {
        [](QSize p) { return QRect(0, 0, p.width() - 145, p.height() - 15); }},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(c.control->geometry(), c.rule(c.page->size())) << c.control->objectName().toStdString();
+    EXPECT_EQ(c.control->geometry(), c.rule(c.page->size()))
+        << c.control->objectName().toStdString();
   }
-  for (LoggedTaskPage* page : {firmware, jtag}) {
+  for (LoggedTaskPage* page : {static_cast<LoggedTaskPage*>(firmware), jtag}) {
     EXPECT_EQ(page->status()->y(), page->height() - 134);
   }
   EXPECT_EQ(eeprom->status()->y(), eeprom->height() - 134);
@@ -251,7 +252,8 @@ TEST_F(MainWindowTest, ControlsFollowTheAnchoringRules) {
   const QRect panel = about->panel()->geometry();
   EXPECT_LE(std::abs(panel.center().x() - about->rect().center().x()), 1);
   EXPECT_LE(std::abs(panel.center().y() - about->rect().center().y()), 1);
-  EXPECT_EQ(window->channels_page()->inner_pages()->width(), window->channels_page()->width() - 158);
+  EXPECT_EQ(window->channels_page()->inner_pages()->width(),
+            window->channels_page()->width() - 158);
 }
 
 TEST_F(MainWindowTest, LogPaneMenuOffersCopyOnlyWithASelection) {
@@ -288,7 +290,8 @@ TEST_F(MainWindowTest, SavingALogPaneWritesCrLfLinesAndReportsFailures) {
   pane->Append("%PR?");
   pane->Append("¡ No hay respuesta del decodificador en ese puerto serie !");
   ASSERT_TRUE(pane->SaveTo(data_.path() + "/log.txt"));
-  const QByteArray written("%PR?\r\n¡ No hay respuesta del decodificador en ese puerto serie !\r\n");
+  const QByteArray written(
+      "%PR?\r\n¡ No hay respuesta del decodificador en ese puerto serie !\r\n");
   EXPECT_EQ(data_.Read("log.txt"), written);
 
   EXPECT_FALSE(pane->SaveTo(data_.path() + "/missing/log.txt"));
@@ -343,7 +346,9 @@ TEST_F(MainWindowTest, ClosingSavesTheSettingsAndTheyComeBack) {
   const QByteArray saved = data_.Read("Atalaya.ini");
   EXPECT_TRUE(saved.startsWith("\r\n[TForm1]\r\nTop="));
   EXPECT_TRUE(saved.contains("\r\nVelocidad=9\r\n"));
-  EXPECT_TRUE(saved.contains("\r\nPesta\xF1" "aActiva=3\r\n"));
+  EXPECT_TRUE(
+      saved.contains("\r\nPesta\xF1"
+                     "aActiva=3\r\n"));
 
   auto again = Open();
   EXPECT_EQ(again->size(), QSize(950, 720));

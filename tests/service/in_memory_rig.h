@@ -24,7 +24,8 @@ struct FakeTimer : ReplyTimer {
 // test lets it, and time moves on a stepping clock, so every step can be watched.
 class InMemoryServiceLine : public ServiceLine {
  public:
-  explicit InMemoryServiceLine(sim::ServiceModeDecoder& decoder) : line(decoder) {}
+  explicit InMemoryServiceLine(sim::ServiceModeDecoder& decoder)
+      : line(decoder), decoder_(decoder) {}
 
   SerialChannel& channel() override { return line; }
   ReplyTimer& timer() override { return fake_timer; }
@@ -41,9 +42,11 @@ class InMemoryServiceLine : public ServiceLine {
     while (!line.pending.empty()) DeliverOne();
   }
 
-  // Delivers replies; when the decoder stays silent with the timer armed, lets it fire.
+  // Delivers replies, and the lines the decoder says of its own accord; when the decoder stays
+  // silent with the timer armed, lets it fire.
   void RunUntil(const std::function<bool()>& done) override {
     for (int guard = 0; guard < 10000 && !done(); ++guard) {
+      for (std::string& own : decoder_.TakeOwnLines()) line.pending.push_back(std::move(own));
       if (!line.pending.empty()) {
         Pump();
       } else if (fake_timer.armed) {
@@ -60,6 +63,7 @@ class InMemoryServiceLine : public ServiceLine {
   sim::SteppingClock stepping_clock;
 
  private:
+  sim::ServiceModeDecoder& decoder_;
   ServiceLink* link_ = nullptr;
 };
 

@@ -84,6 +84,13 @@ TEST(DecoderMemoryTest, EveryAreaAtItsAddressAndOnlyRamTakesWrites) {
   EXPECT_FALSE(memory.Read(kRamStart + kRamSize - 2, 4).has_value());
   EXPECT_FALSE(memory.Write(kRamStart + kRamSize - 2, bytes, 4));
   EXPECT_FALSE(memory.Read(0xFFFFFFFF, 2).has_value());
+
+  // The boot loader area reaches the top of the address space; only an upload writes it.
+  memory.boot_area()[kBootAreaSize - 1] = 0x5A;
+  EXPECT_EQ(memory.Read(0xFFFFFFFE, 2), (std::vector<uint8_t>{0xFF, 0x5A}));
+  EXPECT_EQ(memory.Read(kBootAreaStart, 2), std::vector<uint8_t>(2, 0xFF));
+  EXPECT_FALSE(memory.Read(kBootAreaStart - 1, 2).has_value());
+  EXPECT_FALSE(memory.Write(kBootAreaStart, bytes, 4));
 }
 
 }  // namespace

@@ -59,5 +59,32 @@ TEST(ServerLoopTest, CallsTheHandlerOfEachReadyDescriptorUntilStopped) {
   EXPECT_EQ(Drain(parallel.read_end()), "R");
 }
 
+TEST(ServerLoopTest, ARestingDescriptorIsLeftOutUntilTakenBack) {
+  Pipe restless, busy;
+  ASSERT_TRUE(restless.ok && busy.ok);
+  restless.Say("x");  // stays readable: it is never drained, like a hung-up pseudo-terminal
+  int restless_calls = 0;
+  std::string heard;
+  ServerLoop loop;
+  loop.Watch(restless.read_end(), [&](short) {
+    ++restless_calls;
+    loop.Rest(restless.read_end(), 60'000);
+  });
+  loop.Watch(busy.read_end(), [&](short) { heard += Drain(busy.read_end()); });
+
+  // The other descriptor is served turn after turn while the first one rests.
+  int turns = 0;  // a bound on a broken loop, not a measure
+  for (const char* word : {"a", "b", "c"}) {
+    busy.Say(word);
+    loop.Run([&] { return heard.ends_with(word) || ++turns > 1000; }, 5);
+  }
+  EXPECT_EQ(heard, "abc");
+  EXPECT_EQ(restless_calls, 1);
+
+  loop.Rest(restless.read_end(), 0);
+  loop.Run([&] { return restless_calls == 2 || ++turns > 2000; }, 5);
+  EXPECT_EQ(restless_calls, 2);
+}
+
 }  // namespace
 }  // namespace atalaya::sim

@@ -415,7 +415,9 @@ TEST(ServiceModeDecoderTest, RandomBytesGetOnlyWellFormedReplies) {
     const size_t chunk = 1 + next() % 64;
     for (const std::string& reply : decoder.Receive(std::string_view(noise).substr(start, chunk))) {
       ++replies;
+      // The upload's queries may come up too, with no transfer announced: always a failure.
       ASSERT_TRUE(reply == kRefusal || reply == kWritten || reply == "$.PR\r" ||
+                  reply == "$?DL\r" || reply == "$?PL\r" || reply == "$?FL\r" ||
                   (reply.size() == 37 && reply.starts_with("$.EE") && reply.back() == '\r'))
           << reply;
     }

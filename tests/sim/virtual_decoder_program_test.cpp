@@ -24,145 +24,15 @@
 #include <vector>
 
 #include "core/service/checksum.h"
+#include "decoder_process.h"
 #include "sim/channel_image.h"
 #include "sim/service/service_mode_decoder.h"
+#include "sim/state/decoder_memory.h"
 #include "sim/state/sample_eeprom.h"
 #include "sim/test_picture.h"
 
 namespace atalaya::sim {
 namespace {
-
-// Generous: these bound how long a broken program can hang the test, they measure nothing.
-constexpr int kReplyTimeoutMs = 5000;
-constexpr auto kExitTimeout = std::chrono::seconds(10);
-
-using Clock = std::chrono::steady_clock;
-
-int RemainingMs(Clock::time_point deadline) {
-  const auto left =
-      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-  return left > 0 ? static_cast<int>(left) : 0;
-}
-
-// Reads from `fd` until `end` arrives; nothing on timeout, end of file or error.
-std::optional<std::string> ReadUntil(int fd, char end, int timeout_ms) {
-  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
-  std::string text;
-  while (true) {
-    pollfd ready{fd, POLLIN, 0};
-    const int polled = ::poll(&ready, 1, RemainingMs(deadline));
-    if (polled < 0 && errno == EINTR) continue;
-    if (polled <= 0) return std::nullopt;
-    char c;
-    const ssize_t n = ::read(fd, &c, 1);
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (n <= 0) return std::nullopt;
-    text.push_back(c);
-    if (c == end) return text;
-  }
-}
-
-bool WriteAll(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-// The serial port as the PC opens it.
-int OpenRawPort(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return -1;
-  termios settings{};
-  if (::tcgetattr(fd, &settings) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  ::cfmakeraw(&settings);
-  if (::tcsetattr(fd, TCSANOW, &settings) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
-
-// One run of the program, with its standard output on a pipe. Killed if a test leaves it behind.
-class DecoderProcess {
- public:
-  explicit DecoderProcess(const std::vector<std::string>& args) {
-    int out[2];
-    if (::pipe2(out, O_CLOEXEC) != 0) return;
-    std::vector<std::string> all = {VIRTUAL_DECODER_PATH};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& arg : all) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::dup2(out[1], STDOUT_FILENO);
-      ::execv(argv[0], argv.data());
-      ::_exit(127);
-    }
-    ::close(out[1]);
-    stdout_ = out[0];
-  }
-
-  ~DecoderProcess() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-    if (stdout_ >= 0) ::close(stdout_);
-  }
-
-  DecoderProcess(const DecoderProcess&) = delete;
-  DecoderProcess& operator=(const DecoderProcess&) = delete;
-
-  bool started() const { return pid_ > 0 && stdout_ >= 0; }
-
-  // The first line of the output, without its LF.
-  std::optional<std::string> ReadLine() {
-    std::optional<std::string> line = ReadUntil(stdout_, '\n', kReplyTimeoutMs);
-    if (line) line->pop_back();
-    return line;
-  }
-
-  void Signal(int signal_number) { ::kill(pid_, signal_number); }
-
-  // The exit code, or nothing when the program did not exit normally in time.
-  std::optional<int> WaitForExit() {
-    const Clock::time_point deadline = Clock::now() + kExitTimeout;
-    while (Clock::now() < deadline) {
-      int status = 0;
-      const pid_t done = ::waitpid(pid_, &status, WNOHANG);
-      if (done == pid_) {
-        pid_ = -1;
-        if (!WIFEXITED(status)) return std::nullopt;
-        return WEXITSTATUS(status);
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return std::nullopt;
-  }
-
-  // Everything written to standard output, once the program has exited.
-  std::string RemainingOutput() {
-    std::string text;
-    while (std::optional<std::string> chunk = ReadUntil(stdout_, '\n', kReplyTimeoutMs)) {
-      text += *chunk;
-    }
-    return text;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int stdout_ = -1;
-};
 
 class VirtualDecoderProgramTest : public ::testing::Test {
  protected:
@@ -354,6 +224,8 @@ TEST_F(VirtualDecoderProgramTest, ExportsTheMemoryItRunsWith) {
   ASSERT_EQ(flash.size(), 2u << 20);
   EXPECT_EQ(flash.substr(0, list.size()), list);
   EXPECT_EQ(flash.substr(list.size()), std::string(flash.size() - list.size(), '\xFF'));
+  // The boot loader area of other models: nothing sent there yet.
+  EXPECT_EQ(FileBytes(dir_ / "boot.bin"), std::string(kBootAreaSize, '\xFF'));
   std::filesystem::remove(dir_ / "frame.bin");
   decoder.Signal(SIGTERM);
   EXPECT_EQ(decoder.WaitForExit(), 0);
@@ -372,6 +244,12 @@ TEST_F(VirtualDecoderProgramTest, RejectsBadCommandLinesWithExitCode2) {
       {"--refuse-times", "2"},
       {"--eeprom"},
       {"--link", ""},
+      {"--lpt-socket"},
+      {"--lpt-socket", ""},
+      {"--lpt-busy-after", "-1"},
+      {"--lpt-nack-byte"},
+      {"--lpt-close-after", "3x"},
+      {"--lpt-nack-always"},
   };
   for (const std::vector<std::string>& args : cases) {
     DecoderProcess decoder(args);

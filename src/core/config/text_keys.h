@@ -166,4 +166,41 @@ inline constexpr int kBadCommandEnd = 12;
 inline constexpr int kBadHexValue = 13;  // … line number
 inline constexpr int kBadFileLength = 14;
 
+// The parallel port and the firmware upload.
+inline constexpr int kNegotiationPhase2TimedOut = 1;
+inline constexpr int kNegotiationPhase6AckLow = 2;
+inline constexpr int kNegotiationPhase6SelectHigh = 3;
+inline constexpr int kTaskSending = 16;  // "Enviando"
+inline constexpr int kShowProgress = 17;
+inline constexpr int kStateAfterOpening = 28;
+inline constexpr int kOpeningLpt = 29;
+inline constexpr int kTermination1Failed = 30;
+inline constexpr int kCurrentState = 31;
+inline constexpr int kSendingFile = 32;
+inline constexpr int kErrorAtPosition = 33;  // … position …
+inline constexpr int kErrorAtPositionEnd = 34;
+inline constexpr int kRecoveryFailed = 35;
+inline constexpr int kClosingLpt = 36;
+inline constexpr int kTermination2Failed = 37;
+inline constexpr int kAwaitingDecoder = 38;
+inline constexpr int kLptNotOpened = 39;
+inline constexpr int kUploadRefused = 40;
+inline constexpr int kUploadComplete = 41;
+inline constexpr int kUploadFailed = 42;
+inline constexpr int kNoPhase1Reply = 45;
+inline constexpr int kNoPhase2Reply = 46;
+inline constexpr int kPhases1And2 = 61;
+inline constexpr int kCommandGroup = 72;
+inline constexpr int kCommandSl = 107;
+inline constexpr int kCommandPl = 108;
+inline constexpr int kCommandFl = 109;
+inline constexpr int kFirmwareFileFilter = 227;
+inline constexpr int kKbPerSecond = 238;  // "Kb/seg"
+inline constexpr int kCheckLpt = 254;
+inline constexpr int kAddressLabel = 79;  // "Dirección : "
+inline constexpr int kSourceGroup = 132;  // " Usar "
+inline constexpr int kSourceFlashTable = 125;
+inline constexpr int kSourceFile = 126;
+inline constexpr int kSendFirmware = 60;
+
 }  // namespace atalaya::text_key

@@ -76,6 +76,9 @@ constexpr std::array<ExtraDefault, kExtraTextCount> kExtraDefaults = {{
      "El envío se ha detenido sin completarse; el decodificador ha recibido los bytes hasta la "
      "posición"},
     {"UploadStoppedOf", "de"},
+    {"LptNoDirectIo",
+     "Este sistema no permite el acceso directo a los puertos de E/S; use ppdev o un socket. "
+     "Dirección :"},
 }};
 
 const std::string kNoText;

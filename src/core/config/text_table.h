@@ -61,8 +61,9 @@ enum class ExtraText {
   kLptCannotDo,
   kUploadStopped,
   kUploadStoppedOf,
+  kLptNoDirectIo,
 };
-inline constexpr int kExtraTextCount = 39;
+inline constexpr int kExtraTextCount = 40;
 
 bool IsTextKey(int key);
 

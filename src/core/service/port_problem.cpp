@@ -3,15 +3,9 @@
 #include "core/config/text_table.h"
 
 namespace atalaya {
-namespace {
-
-// Groups whose members may do anything: joining one to reach a serial port would give away far
-// more than the port.
 bool IsSuperuserGroup(const std::string& group) {
   return group == "root" || group == "wheel" || group == "sudo" || group == "adm";
 }
-
-}  // namespace
 
 std::string PortProblemMessage(const TextTable& texts, const PortProblem& problem) {
   const std::string device = " " + problem.device;

@@ -25,6 +25,10 @@ struct PortProblem {
   std::string reason;
 };
 
+// Groups whose members may do anything: joining one to reach a port would give away far more
+// than the port, so the advice is to ask the administrator instead.
+bool IsSuperuserGroup(const std::string& group);
+
 // The message for the user: what happened, to which device, and what to do. Never advises
 // joining the superuser's group: a device only root may use needs the administrator instead.
 std::string PortProblemMessage(const TextTable& texts, const PortProblem& problem);

@@ -44,7 +44,25 @@ void ServiceLink::SendCommand(std::string_view command) {
   if (auto error = channel_.Write(command)) sinks_.user.ShowError(*error);
 }
 
+void ServiceLink::ExpectReply(int interval_ms) {
+  timer_.Arm(interval_ms);
+  awaiting_reply_ = true;
+}
+
+void ServiceLink::ReleaseReceived() {
+  holding_ = false;
+  std::string held;
+  held.swap(held_);
+  if (!held.empty()) OnRxChar(held);
+}
+
 void ServiceLink::OnRxChar(std::string_view bytes) {
+  if (holding_) {
+    // Bounded like a line: anything longer is noise whose end alone matters.
+    held_.append(bytes);
+    if (held_.size() > kMaxReplyLength) held_.erase(0, held_.size() - kMaxReplyLength);
+    return;
+  }
   const bool line_starts = receive_buffer_.empty();
   receive_buffer_.append(bytes);
   if (receive_buffer_.size() > kMaxReplyLength) {

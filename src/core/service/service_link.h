@@ -63,8 +63,15 @@ class ServiceLink {
 
   // Logs a finished command, arms the reply time-out and writes the command to the port.
   void SendCommand(std::string_view command);
+  // Waits for a line the decoder sends of its own accord, for `interval_ms` at the most, as if
+  // a command had just been sent.
+  void ExpectReply(int interval_ms);
   // Received characters, in whatever pieces the port delivers them.
   void OnRxChar(std::string_view bytes);
+  // While a task's blocking step runs elsewhere, what arrives is kept, in order, and handed
+  // over on release, once the task is ready for it.
+  void HoldReceived() { holding_ = true; }
+  void ReleaseReceived();
   void OnReplyTimeout();
 
  private:
@@ -82,6 +89,8 @@ class ServiceLink {
   uint8_t row_counter_ = 0;
   std::string receive_buffer_;
   bool awaiting_reply_ = false;
+  bool holding_ = false;
+  std::string held_;
 };
 
 // A line from the decoder as a log pane shows it: its line end dropped, a carriage return

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <memory>
+
 #include "core/config/text_table.h"
 #include "core/eeprom/eeprom_image.h"
+#include "core/lpt/firmware_upload.h"
 #include "core/service/eeprom_transfer.h"
 #include "core/service/serial_channel.h"
 #include "core/service/service_link.h"
@@ -25,8 +28,8 @@ struct ServiceSessionSinks {
 
 // The serial side, wired once the same way for the window, the command line, the tests, the
 // fuzz target and the benchmark: the link over a channel and a reply timer, with the EEPROM
-// transfer registered for its tasks. The owner feeds received bytes to link().OnRxChar and the
-// timer's expiry to link().OnReplyTimeout.
+// transfer registered for its tasks and, where asked, the firmware upload for its own. The owner
+// feeds received bytes to link().OnRxChar and the timer's expiry to link().OnReplyTimeout.
 class ServiceSession {
  public:
   ServiceSession(SerialChannel& channel, ReplyTimer& timer, EepromImage& image,
@@ -41,9 +44,18 @@ class ServiceSession {
   EepromTransfer& eeprom() { return eeprom_; }
   const EepromTransfer& eeprom() const { return eeprom_; }
 
+  // The firmware upload and the port check, for the faces that reach a parallel port too.
+  FirmwareUpload& EnableUpload(const FirmwareUploadSinks& sinks, ParallelSide parallel) {
+    upload_ = std::make_unique<FirmwareUpload>(link_, sinks, std::move(parallel));
+    return *upload_;
+  }
+  // Null until EnableUpload.
+  FirmwareUpload* upload() { return upload_.get(); }
+
  private:
   ServiceLink link_;
   EepromTransfer eeprom_;
+  std::unique_ptr<FirmwareUpload> upload_;
 };
 
 }  // namespace atalaya

@@ -16,4 +16,12 @@ class Clock {
   virtual void CycleDelay(uint32_t n) = 0;
 };
 
+// Waits, busy, until more than `ms` milliseconds have passed on the clock's tick counter. The
+// time is measured as a difference, so a counter that wraps meanwhile cannot stretch the wait.
+inline void TickWait(Clock& clock, uint32_t ms) {
+  const uint32_t start = clock.TickMs();
+  while (clock.TickMs() - start <= ms) {
+  }
+}
+
 }  // namespace atalaya

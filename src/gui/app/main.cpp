@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "gui/main/main_window.h"
+#include "platform/lpt/lpt_spec.h"
 #include "platform/machine.h"
 
 namespace {
@@ -36,18 +37,25 @@ int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("Atalaya");
   // --port PATH: a device the port list does not show, such as the virtual decoder's.
+  // --lpt SPEC: the parallel port for this run, such as the virtual decoder's socket.
   std::string extra_port;
+  std::string lpt;
   const QStringList arguments = QApplication::arguments();
   for (int i = 1; i < arguments.size(); ++i) {
     if (arguments[i] == "--port" && i + 1 < arguments.size()) {
       extra_port = arguments[++i].toStdString();
+    } else if (arguments[i] == "--lpt" && i + 1 < arguments.size() &&
+               atalaya::ParseLptSpec(arguments[i + 1].toStdString())) {
+      lpt = arguments[++i].toStdString();
     } else {
-      std::fprintf(stderr, "uso: atalaya [--port DISPOSITIVO]\n");
+      std::fprintf(stderr,
+                   "uso: atalaya [--port DISPOSITIVO] [--lpt PUERTO]\n"
+                   "PUERTO: ppdev:/dev/parportN, io:0xBASE, unix:RUTA o tcp:MÁQUINA:PUERTO\n");
       return 2;
     }
   }
   atalaya::MainWindow window(
-      {atalaya::DefaultDataFolder(), atalaya::ListSerialPorts(), extra_port});
+      {atalaya::DefaultDataFolder(), atalaya::ListSerialPorts(), extra_port, lpt});
   window.show();
   return QApplication::exec();
 }

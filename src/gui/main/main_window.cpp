@@ -16,6 +16,7 @@
 #include "gui/eeprom/eeprom_page.h"
 #include "gui/eeprom/interpreted_page.h"
 #include "gui/image/picture_page.h"
+#include "gui/lpt/firmware_page.h"
 #include "gui/main/about_page.h"
 #include "gui/service/terminal_page.h"
 #include "gui/shell/logged_task_page.h"
@@ -23,6 +24,7 @@
 #include "gui/shell/page_lock.h"
 #include "gui/shell/wheel_guard.h"
 #include "platform/files/file_io.h"
+#include "platform/lpt/port_for_run.h"
 
 namespace atalaya {
 namespace {
@@ -35,6 +37,13 @@ Operator& ChooseUser(Operator* given, std::unique_ptr<Operator>& own, const Text
   return *own;
 }
 
+// Numbers are shown as the user writes them; a separator outside ASCII falls back to the point.
+char LocaleDecimalSeparator() {
+  const QString point = QLocale().decimalPoint();
+  if (point.size() == 1 && point[0].unicode() < 0x80) return static_cast<char>(point[0].unicode());
+  return '.';
+}
+
 // Saved sizes and positions come from a text file: keep them within what a screen can take.
 int ScreenInt(int64_t value) { return static_cast<int>(std::clamp<int64_t>(value, -32000, 32000)); }
 
@@ -44,7 +53,8 @@ MainWindow::MainWindow(MainWindowOptions options, Operator* user)
     : user_(ChooseUser(user, own_user_, texts_, this)),
       store_(std::move(options.data_folder)),
       dialogs_(settings_.open_dialog_dir, settings_.save_dialog_dir),
-      context_{texts_, bindings_, dialogs_, user_} {
+      context_{texts_, bindings_, dialogs_, user_},
+      lpt_(std::move(options.lpt)) {
   setObjectName("TForm1");
   WheelGuard::Install();
   setWindowTitle("Atalaya v4.0 (FINAL)");
@@ -57,8 +67,8 @@ MainWindow::MainWindow(MainWindowOptions options, Operator* user)
   settings_ = store_.Load(ports);
   port_from_file_ = settings_.port;
   if (extra_port) {
-    settings_.port = static_cast<int>(
-        std::find(ports.begin(), ports.end(), options.extra_port) - ports.begin());
+    settings_.port =
+        static_cast<int>(std::find(ports.begin(), ports.end(), options.extra_port) - ports.begin());
     extra_port_chosen_ = true;
   }
   // The file dialogs start in the data folder until the user picks another.
@@ -67,6 +77,7 @@ MainWindow::MainWindow(MainWindowOptions options, Operator* user)
   if (settings_.open_dialog_dir.empty()) settings_.open_dialog_dir = data_folder;
   if (settings_.save_dialog_dir.empty()) settings_.save_dialog_dir = data_folder;
 
+  channel_list_ = std::make_unique<ChannelList>(settings_, texts_, user_, LocaleDecimalSeparator());
   BuildPages();
   ApplyWindowSettings();
   LoadTexts();
@@ -85,12 +96,7 @@ void MainWindow::BuildPages() {
   layout->addWidget(pages_);
 
   eeprom_page_ = new EepromPage(context_, image_, rules_, fields_);
-  firmware_page_ = new LoggedTaskPage(
-      context_,
-      {text_key::kFirmwareStatusGroup,
-       {text_key::kFirmwareStatusTask, text_key::kFirmwareStatusAddress, text_key::kStatusErrors,
-        text_key::kStatusSpeed, text_key::kStatusRemaining}},
-      "FirmwareLog");
+  firmware_page_ = new FirmwarePage(context_, settings_);
   jtag_page_ = new LoggedTaskPage(
       context_,
       {text_key::kStatusGroup,
@@ -144,10 +150,7 @@ void MainWindow::ConnectSerialTasks() {
   EepromTransfer& transfer = session_->eeprom();
   transfer.on_interpret = [this] { Interpret(); };
   transfer.on_show_hex_editor = [this] { eeprom_page_->ShowHexEditor(); };
-  const QString point = QLocale().decimalPoint();
-  if (point.size() == 1 && point[0].unicode() < 0x80) {
-    transfer.decimal_separator = static_cast<char>(point[0].unicode());
-  }
+  transfer.decimal_separator = LocaleDecimalSeparator();
 
   connect(eeprom_page_->receive_button(), &QPushButton::clicked, this,
           [this] { StartTransfer(TransferKind::kRead); });
@@ -171,8 +174,54 @@ void MainWindow::ConnectSerialTasks() {
                                               eeprom_save_filter_, "txt");
     if (!path.isEmpty()) SaveEepromFile(path, static_cast<EepromFileFormat>(eeprom_save_filter_));
   });
-  connect(terminal_page_->input(), &QLineEdit::returnPressed, this,
-          [this] { SendTerminalLine(); });
+  connect(terminal_page_->input(), &QLineEdit::returnPressed, this, [this] { SendTerminalLine(); });
+  ConnectUpload();
+}
+
+void MainWindow::ConnectUpload() {
+  runner_ = std::make_unique<TaskRunner>(*this, user_, texts_, this);
+  FirmwareUpload& upload = session_->EnableUpload(
+      FirmwareUploadSinks{*firmware_page_->status(), *firmware_page_->log(),
+                          *terminal_page_->pane(), *this, user_, texts_, clock_},
+      ParallelSide{[this] { return MakeParallelPort(); }, [this] { return DelaysOf(settings_); }});
+  upload.decimal_separator = LocaleDecimalSeparator();
+  // The bytes go on a worker thread while the window stays alive; the upload goes on on the
+  // serial link afterwards, so the pages stay locked until it ends.
+  upload.set_transfer_runner([this](FirmwareUpload::Work work, std::function<void()> then) {
+    runner_->Start(*firmware_page_->status(), *firmware_page_->log(), std::move(work),
+                   std::move(then), TaskRunner::PagesAfter::kLeave);
+  });
+  connect(firmware_page_->send_button(), &QPushButton::clicked, this, [this] { SendFirmware(); });
+  connect(firmware_page_->check_button(), &QPushButton::clicked, this,
+          [this] { session_->upload()->StartLptCheck(); });
+}
+
+std::unique_ptr<PortIo> MainWindow::MakeParallelPort() {
+  return ParallelPortForRun(lpt_, settings_, texts_);
+}
+
+void MainWindow::SendFirmware() {
+  std::vector<uint8_t> data;
+  if (firmware_page_->FlashTableChosen()) {
+    int refusal = -1;
+    std::optional<std::vector<uint8_t>> image =
+        FlashTableData(*channel_list_, list_image_, refusal);
+    if (!image) {
+      if (refusal >= 0) user_.ShowError(texts_.Text(refusal));
+      return;
+    }
+    data = std::move(*image);
+  } else {
+    int filter = 0;
+    const QString path =
+        dialogs_.AskOpenFile(this, texts_.Text(text_key::kFirmwareFileFilter), filter);
+    if (path.isEmpty()) return;
+    std::optional<std::string> bytes =
+        ReadFileOrSay(path.toStdString(), kMaxUploadLength, texts_, user_);
+    if (!bytes) return;
+    data.assign(bytes->begin(), bytes->end());
+  }
+  session_->upload()->Start(std::move(data), UploadOptionsOf(settings_));
 }
 
 void MainWindow::OpenSerialPort() {
@@ -276,9 +325,9 @@ void MainWindow::Activate() {
   about_page_->ColourVersionLabel();
   Interpret();
   if (const auto& error = store_.read_error()) {
-    pending_reports_.insert(pending_reports_.begin(), texts_.Text(ExtraText::kSettingsNotRead) +
-                                                          " " + store_.SettingsPath() + "\n" +
-                                                          *error);
+    pending_reports_.insert(
+        pending_reports_.begin(),
+        texts_.Text(ExtraText::kSettingsNotRead) + " " + store_.SettingsPath() + "\n" + *error);
   }
   for (std::string& message : pending_reports_) ReportWhenShown(std::move(message));
   pending_reports_.clear();
@@ -292,12 +341,18 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+  // A task on the parallel port holds the port and may be waiting for an answer: the window
+  // stays until it has ended.
+  if (runner_ && runner_->running()) {
+    event->ignore();
+    return;
+  }
   CollectWindowSettings();
   // A device given on the command line is for this run; the saved choice stays.
   if (extra_port_chosen_) settings_.port = port_from_file_;
   if (const auto error = store_.Save(settings_)) {
-    user_.ShowError(texts_.Text(ExtraText::kSettingsNotSaved) + " " + store_.SettingsPath() +
-                    "\n" + *error);
+    user_.ShowError(texts_.Text(ExtraText::kSettingsNotSaved) + " " + store_.SettingsPath() + "\n" +
+                    *error);
   }
   event->accept();
 }

@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "core/channels/channel_list.h"
 #include "core/config/settings.h"
 #include "core/config/text_table.h"
 #include "core/eeprom/eeprom_fields.h"
 #include "core/eeprom/eeprom_files.h"
 #include "core/eeprom/eeprom_image.h"
+#include "core/lpt/firmware_upload.h"
 #include "core/service/eeprom_transfer.h"
 #include "core/service/service_link.h"
 #include "core/service/service_session.h"
@@ -19,6 +21,7 @@
 #include "core/shell/window_limits.h"
 #include "gui/shell/file_dialogs.h"
 #include "gui/shell/page_context.h"
+#include "gui/shell/task_runner.h"
 #include "gui/shell/text_bindings.h"
 #include "gui/shell/toolkit_language.h"
 #include "platform/files/settings_store.h"
@@ -31,6 +34,7 @@ namespace atalaya {
 class AboutPage;
 class ChannelsPage;
 class EepromPage;
+class FirmwarePage;
 class LoggedTaskPage;
 class PicturePage;
 class TerminalPage;
@@ -41,6 +45,9 @@ struct MainWindowOptions {
   // A device the port list does not show (a pseudo-terminal, a virtual port), chosen for this
   // run only: the port saved in the settings stays as it was.
   std::string extra_port;
+  // The parallel port for this run ("ppdev:/dev/parport0", "unix:/tmp/decoder.sock", …);
+  // empty: the one that reaches the base chosen in the settings.
+  std::string lpt;
 };
 
 // The main window "TForm1": owns the settings, the texts and every page; loads the settings
@@ -71,7 +78,12 @@ class MainWindow : public QWidget, public PageLock {
   const TextTable& texts() const { return texts_; }
   PageControl* pages() const { return pages_; }
   EepromPage* eeprom_page() const { return eeprom_page_; }
-  LoggedTaskPage* firmware_page() const { return firmware_page_; }
+  FirmwarePage* firmware_page() const { return firmware_page_; }
+  FirmwareUpload& upload() { return *session_->upload(); }
+  ChannelList& channel_list() { return *channel_list_; }
+  // The flash image the loaded channel list came from.
+  std::string& list_image() { return list_image_; }
+  TaskRunner& runner() { return *runner_; }
   LoggedTaskPage* jtag_page() const { return jtag_page_; }
   TerminalPage* terminal_page() const { return terminal_page_; }
   ChannelsPage* channels_page() const { return channels_page_; }
@@ -89,6 +101,11 @@ class MainWindow : public QWidget, public PageLock {
   void OpenSerialPort();
   void StartTransfer(TransferKind kind);
   void SendTerminalLine();
+  void ConnectUpload();
+  void SendFirmware();
+  // The port an operation on the parallel port uses: the one given for this run, or the one
+  // that reaches the settings' base on this machine.
+  std::unique_ptr<PortIo> MakeParallelPort();
   // Refreshes the "Datos Interpretados" page from the image.
   void Interpret();
   void ReportRefusedFlashTypes();
@@ -116,6 +133,10 @@ class MainWindow : public QWidget, public PageLock {
   QtReplyTimer reply_timer_;
   std::unique_ptr<QtSerialPort> port_;
   std::unique_ptr<ServiceSession> session_;
+  std::unique_ptr<TaskRunner> runner_;
+  std::string lpt_;
+  std::unique_ptr<ChannelList> channel_list_;
+  std::string list_image_;
   int port_from_file_ = -1;
   bool extra_port_chosen_ = false;
   std::vector<std::string> pending_reports_;
@@ -124,7 +145,7 @@ class MainWindow : public QWidget, public PageLock {
 
   PageControl* pages_ = nullptr;
   EepromPage* eeprom_page_ = nullptr;
-  LoggedTaskPage* firmware_page_ = nullptr;
+  FirmwarePage* firmware_page_ = nullptr;
   LoggedTaskPage* jtag_page_ = nullptr;
   TerminalPage* terminal_page_ = nullptr;
   ChannelsPage* channels_page_ = nullptr;

@@ -16,6 +16,8 @@ class AnchoredPage : public QWidget {
     rules_ = std::move(rules);
     if (rules_) rules_(size());
   }
+  // The rules in place, so a page built on another can add its own after them.
+  const std::function<void(const QSize&)>& anchoring() const { return rules_; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override {

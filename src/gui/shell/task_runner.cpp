@@ -19,8 +19,9 @@ TaskRunner::~TaskRunner() {
 }
 
 bool TaskRunner::Start(TaskStatus& status, LogPane& log, Operation operation,
-                       std::function<void()> done) {
+                       std::function<void()> done, PagesAfter after) {
   if (running()) return false;
+  pages_after_ = after;
   status_ = &status;
   log_ = &log;
   done_ = std::move(done);
@@ -62,7 +63,7 @@ void TaskRunner::Finish() {
   delete thread_;
   thread_ = nullptr;
   Flush();
-  pages_.UnlockPages();
+  if (pages_after_ == PagesAfter::kUnlock) pages_.UnlockPages();
   if (auto done = std::move(done_)) done();
 }
 

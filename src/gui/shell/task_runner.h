@@ -22,6 +22,10 @@ namespace atalaya {
 class TaskRunner : public QObject {
  public:
   using Operation = std::function<void(TaskStatus& status, LogPane& log, Operator& user)>;
+  // What happens to the pages when the operation ends: unlocked, or left as they are for a
+  // task that goes on afterwards (the firmware upload continues on the serial link) and
+  // unlocks them itself when it ends.
+  enum class PagesAfter { kUnlock, kLeave };
 
   TaskRunner(PageLock& pages, Operator& user, const TextTable& texts, QObject* parent = nullptr);
   // A task still running is waited for.
@@ -30,8 +34,8 @@ class TaskRunner : public QObject {
   // Starts `operation` reporting into `status` and `log` (widgets of the window's thread);
   // `done` runs on the window's thread once it has ended and the pages are unlocked. Refused,
   // answering false, while another task runs.
-  bool Start(TaskStatus& status, LogPane& log, Operation operation,
-             std::function<void()> done = {});
+  bool Start(TaskStatus& status, LogPane& log, Operation operation, std::function<void()> done = {},
+             PagesAfter after = PagesAfter::kUnlock);
   bool running() const { return thread_ != nullptr; }
 
   static constexpr int kFrameMs = 16;
@@ -50,6 +54,7 @@ class TaskRunner : public QObject {
   TaskStatus* status_ = nullptr;
   LogPane* log_ = nullptr;
   std::function<void()> done_;
+  PagesAfter pages_after_ = PagesAfter::kUnlock;
 };
 
 }  // namespace atalaya

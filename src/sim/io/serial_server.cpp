@@ -13,7 +13,8 @@ namespace {
 
 // While no PC holds the port open the master reports hang-up on every poll; waiting this long
 // between looks keeps that from spinning.
-constexpr long kNoPcNanoseconds = 50'000'000;
+constexpr int kNoPcMilliseconds = 50;
+constexpr long kNoPcNanoseconds = kNoPcMilliseconds * 1'000'000L;
 // Between reply chunks, so a PC reading the port really gets them in separate reads.
 constexpr long kChunkPauseNanoseconds = 2'000'000;
 // A PC that stops reading must not stall the decoder forever; its reply is dropped instead.
@@ -37,19 +38,26 @@ std::optional<std::string> SerialServer::Open() {
   return std::nullopt;
 }
 
+void SerialServer::Attach(ServerLoop& loop) {
+  loop.Watch(master_, [this, &loop](short revents) {
+    if (!ServeOnce(revents)) loop.Rest(master_, kNoPcMilliseconds);
+  });
+}
+
 void SerialServer::Serve(short revents) {
+  if (!ServeOnce(revents)) Sleep(kNoPcNanoseconds);
+}
+
+bool SerialServer::ServeOnce(short revents) {
   char buffer[4096];
   ssize_t n = 0;
   if (revents & POLLIN) {
     n = ::read(master_, buffer, sizeof buffer);
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return true;
   }
-  if (n <= 0) {
-    // EIO or hang-up: no PC holds the port open. It may open it again, so keep waiting; the
-    // pause keeps the master's endless hang-up from spinning the loop.
-    Sleep(kNoPcNanoseconds);
-    return;
-  }
+  // EIO or hang-up: no PC holds the port open. It may open it again, so keep waiting, with a
+  // pause that keeps the master's endless hang-up from spinning the loop.
+  if (n <= 0) return false;
   const Eeprom before = decoder_.eeprom();
   const size_t violations_before = decoder_.violations().size();
   const std::vector<std::string> replies =
@@ -61,6 +69,14 @@ void SerialServer::Serve(short revents) {
   }
   if (decoder_.eeprom() != before && on_eeprom_changed) on_eeprom_changed();
   SendReplies(replies);
+  // An announcement of no bytes is whole at once, so its own line follows the reply.
+  SendOwnLines();
+  return true;
+}
+
+void SerialServer::SendOwnLines() {
+  if (decoder_.state().own_lines.empty()) return;
+  SendReplies(decoder_.TakeOwnLines());
 }
 
 void SerialServer::SendReplies(const std::vector<std::string>& chunks) const {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "sim/io/server_loop.h"
 #include "sim/service/service_mode_decoder.h"
 
 namespace atalaya::sim {
@@ -24,8 +25,18 @@ class SerialServer {
   const std::string& device() const { return device_; }
   int descriptor() const { return master_; }
 
-  // Reads what the PC wrote and answers it; `revents` is what poll() reported.
+  // Serves the pseudo-terminal from `loop`'s turns. While no PC holds the port open the
+  // pseudo-terminal is rested in the loop rather than slept on, so the other descriptors of the
+  // loop (the parallel-port socket) are served without waiting.
+  void Attach(ServerLoop& loop);
+  // Reads what the PC wrote and answers it; `revents` is what poll() reported. Called by hand
+  // (without Attach), it pauses while no PC holds the port open.
   void Serve(short revents);
+  // Sends the lines the decoder queued of its own accord (the end of a "%SL=" transfer, which
+  // the parallel port completes), after any reply already sent. Whoever serves the parallel port
+  // calls it after each batch of accesses; with no PC on the line the lines are lost, as on a
+  // real one.
+  void SendOwnLines();
 
   // Called after the decoder's EEPROM changed, before the reply goes out, so an acknowledged
   // row can be stored first.
@@ -35,6 +46,8 @@ class SerialServer {
 
  private:
   void SendReplies(const std::vector<std::string>& chunks) const;
+  // Serve's work; false when no PC holds the port open.
+  bool ServeOnce(short revents);
 
   ServiceModeDecoder& decoder_;
   int master_ = -1;

@@ -20,13 +20,30 @@ void ServerLoop::Unwatch(int fd) {
   std::erase_if(watched_, [fd](const Watched& each) { return each.fd == fd; });
 }
 
+void ServerLoop::Rest(int fd, int ms) {
+  for (Watched& each : watched_) {
+    if (each.fd == fd)
+      each.resume_at = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  }
+}
+
 void ServerLoop::Run(const std::function<bool()>& stop, int wait_ms) {
+  std::vector<pollfd> ready;
   while (!stop()) {
-    std::vector<pollfd> ready;
-    ready.reserve(watched_.size());
-    for (const Watched& each : watched_) ready.push_back({each.fd, POLLIN, 0});
+    ready.clear();
+    int timeout_ms = wait_ms;
+    const Time now = std::chrono::steady_clock::now();
+    for (const Watched& each : watched_) {
+      if (each.resume_at > now) {
+        // Woken in time to take it back; rounded up, so the rest is over by then.
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(each.resume_at - now);
+        timeout_ms = std::min(timeout_ms, static_cast<int>(left.count()));
+        continue;
+      }
+      ready.push_back({each.fd, POLLIN, 0});
+    }
     // A signal ends the wait early (EINTR), so a stop request is seen at once.
-    if (::poll(ready.data(), ready.size(), wait_ms) <= 0) continue;
+    if (::poll(ready.data(), ready.size(), timeout_ms) <= 0) continue;
     for (const pollfd& entry : ready) {
       if (entry.revents == 0) continue;
       // Looked up again: an earlier handler of this turn may have unwatched it.

@@ -1,6 +1,6 @@
-// atalaya-virtual-decoder: a decoder in software behind a pseudo-terminal, so the service tool
-// can be used and tested with no hardware. The PC side opens the printed device as its serial
-// port.
+// atalaya-virtual-decoder: a decoder in software behind a pseudo-terminal and a parallel-port
+// socket, so the service tool can be used and tested with no hardware. The PC side opens the
+// printed device as its serial port and the printed "unix:" socket as its parallel port.
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,8 +18,10 @@
 #include <vector>
 
 #include "sim/io/file_writer.h"
+#include "sim/io/parallel_socket_server.h"
 #include "sim/io/serial_server.h"
 #include "sim/io/server_loop.h"
+#include "sim/lpt/parallel_peripheral.h"
 #include "sim/service/service_mode_decoder.h"
 #include "sim/state/decoder_state.h"
 #include "sim/state/eeprom_file.h"
@@ -40,6 +42,8 @@ void OnStopSignal(int) { g_stop_requested = 1; }
 
 struct Options {
   FaultPlan plan;
+  LptFaultPlan lpt_plan;
+  std::string lpt_socket_path;
   std::string eeprom_path;
   std::string link_path;
   std::string export_dir;
@@ -53,7 +57,9 @@ void PrintUsage(std::FILE* out) {
       out,
       "Uso: %s [opciones]\n"
       "Decodificador virtual: atiende los comandos del modo servicio por un\n"
-      "pseudoterminal. La primera línea de la salida es el dispositivo a abrir.\n"
+      "pseudoterminal y su puerto paralelo por un socket. La primera línea de la salida\n"
+      "es el dispositivo a abrir como puerto serie; la segunda, unix:RUTA, el socket a\n"
+      "usar como puerto paralelo (--lpt unix:RUTA).\n"
       "Empieza con una EEPROM de ejemplo, la de un decodificador ya configurado (país\n"
       "ESP, proveedor 000C, idiomas, EPG, número de serie, satélites ASTRA y HOTBIRD).\n"
       "\n"
@@ -73,14 +79,34 @@ void PrintUsage(std::FILE* out) {
       "  --garbage             contesta a todo con una línea de bytes aleatorios\n"
       "  --no-line-end         no envía el CR final de las respuestas\n"
       "  --lowercase           datos de las lecturas en hexadecimal en minúsculas\n"
+      "  --refuse-upload       rechaza todos los anuncios de envío (%%SL=, %%PL=, %%FL=)\n"
+      "  --wrong-final-answer  contesta a la verificación final (%%DL?, %%PL?, %%FL?) que\n"
+      "                        la actualización ha sido errónea, siempre\n"
       "  --strict              informa de cada orden que un PC sano no enviaría (suma de\n"
-      "                        control errónea, orden desconocida, orden rechazada) y\n"
-      "                        termina con el código 3 si hubo alguna\n"
+      "                        control errónea, orden desconocida, strobe con Busy\n"
+      "                        activo...) y termina con el código 3 si hubo alguna\n"
       "  --export CARPETA      escribe en CARPETA lo que el decodificador tiene en su\n"
       "                        memoria (frame.bin: la imagen de vídeo, 720 de ancho;\n"
-      "                        flash.bin: la flash de 2 MiB con su lista de canales) al\n"
-      "                        empezar y al detenerse; sirve para probar sin JTAG\n"
+      "                        flash.bin: la flash de 2 MiB con su lista de canales;\n"
+      "                        boot.bin: los 512 KiB desde FFF80000, donde otros modelos\n"
+      "                        reciben su firmware) al empezar y al detenerse; sirve para\n"
+      "                        probar sin JTAG\n"
       "  --help                muestra esta ayuda\n"
+      "\n"
+      "Puerto paralelo:\n"
+      "  --lpt-socket RUTA     escucha en el socket RUTA (sin esta opción, lpt.sock en una\n"
+      "                        carpeta temporal nueva); atiende un PC cada vez\n"
+      "  --lpt-no-negotiation  no contesta a la negociación (fase 2)\n"
+      "  --lpt-select-high     deja Select alto en la fase 6 de la negociación\n"
+      "  --lpt-ack-stuck       deja nAck bajo en la fase 6 de la negociación\n"
+      "  --lpt-reverse-data    anuncia datos de vuelta en la negociación (nFault bajo)\n"
+      "  --lpt-busy-after N    Busy queda activo para siempre tras N bytes (0: desde el\n"
+      "                        principio)\n"
+      "  --lpt-nack-byte K     baja nAck tras el strobe del byte K (0: el primero) y lo\n"
+      "                        descarta, una vez...\n"
+      "  --lpt-nack-always     ...o cada vez que llega\n"
+      "  --lpt-perror-stuck    PError queda alto tras el pulso de nInit\n"
+      "  --lpt-close-after N   cierra la conexión tras N accesos a los registros\n"
       "\n"
       "Se detiene con SIGTERM o SIGINT (Ctrl+C).\n",
       kProgram);
@@ -98,6 +124,7 @@ std::optional<long long> ParseNumber(std::string_view text, long long min, long 
 // The error message for a bad command line, or nothing when `options` is filled in.
 std::optional<std::string> ParseOptions(int argc, char** argv, Options& options) {
   bool refuse_times_given = false;
+  bool nack_always_given = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view option = argv[i];
     auto value = [&]() -> std::optional<std::string_view> {
@@ -111,12 +138,39 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& options)
 
     if (option == "--help") {
       options.help = true;
-    } else if (option == "--eeprom" || option == "--link" || option == "--export") {
+    } else if (option == "--eeprom" || option == "--link" || option == "--export" ||
+               option == "--lpt-socket") {
       const std::optional<std::string_view> path = value();
       if (!path || path->empty()) return "falta la ruta tras " + std::string(option);
-      (option == "--eeprom" ? options.eeprom_path
-       : option == "--link" ? options.link_path
-                            : options.export_dir) = *path;
+      (option == "--eeprom"   ? options.eeprom_path
+       : option == "--link"   ? options.link_path
+       : option == "--export" ? options.export_dir
+                              : options.lpt_socket_path) = *path;
+    } else if (option == "--lpt-busy-after" || option == "--lpt-nack-byte" ||
+               option == "--lpt-close-after") {
+      const std::optional<long long> count = number(0, INT_MAX);
+      if (!count) return std::string(option) + " necesita un número (0 o más)";
+      (option == "--lpt-busy-after"  ? options.lpt_plan.busy_after_bytes
+       : option == "--lpt-nack-byte" ? options.lpt_plan.nack_byte
+                                     : options.lpt_plan.close_after_accesses) =
+          static_cast<int>(*count);
+    } else if (option == "--lpt-nack-always") {
+      options.lpt_plan.nack_always = true;
+      nack_always_given = true;
+    } else if (option == "--lpt-no-negotiation") {
+      options.lpt_plan.no_negotiation = true;
+    } else if (option == "--lpt-select-high") {
+      options.lpt_plan.select_high = true;
+    } else if (option == "--lpt-ack-stuck") {
+      options.lpt_plan.ack_stuck_low = true;
+    } else if (option == "--lpt-reverse-data") {
+      options.lpt_plan.reverse_data = true;
+    } else if (option == "--lpt-perror-stuck") {
+      options.lpt_plan.perror_stuck = true;
+    } else if (option == "--refuse-upload") {
+      options.plan.refuse_upload = true;
+    } else if (option == "--wrong-final-answer") {
+      options.plan.wrong_final_answer = true;
     } else if (option == "--refuse-row") {
       const std::optional<long long> row = number(0, kEepromRows - 1);
       if (!row)
@@ -151,6 +205,9 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& options)
   }
   if (refuse_times_given && options.plan.refuse_row < 0) {
     return "--refuse-times necesita --refuse-row";
+  }
+  if (nack_always_given && options.lpt_plan.nack_byte < 0) {
+    return "--lpt-nack-always necesita --lpt-nack-byte";
   }
   // A row named without a count is a row that never works, the only useful reading of it.
   if (options.plan.refuse_row >= 0 && !refuse_times_given) options.plan.refuse_times = INT_MAX;
@@ -228,7 +285,8 @@ bool ExportMemory(const std::string& folder, const DecoderState& state) {
     return std::string(bytes.begin(), bytes.end());
   };
   return WriteMemoryFile(folder + "/frame.bin", as_text(state.memory.frame_buffer())) &&
-         WriteMemoryFile(folder + "/flash.bin", as_text(state.memory.list_chip().bytes()));
+         WriteMemoryFile(folder + "/flash.bin", as_text(state.memory.list_chip().bytes())) &&
+         WriteMemoryFile(folder + "/boot.bin", as_text(state.memory.boot_area()));
 }
 
 int Run(int argc, char** argv) {
@@ -260,19 +318,31 @@ int Run(int argc, char** argv) {
     Report(*error);
     return 1;
   }
+  ParallelPeripheral peripheral(state, options.lpt_plan);
+  ParallelSocketServer parallel(peripheral);
+  if (const std::optional<std::string> error = parallel.Open(options.lpt_socket_path)) {
+    Report(*error);
+    return 1;
+  }
   const std::string& slave_path = serial.device();
   if (!options.link_path.empty() && !CreateLink(options.link_path, slave_path)) return 1;
 
-  std::printf("%s\n", slave_path.c_str());
+  std::printf("%s\nunix:%s\n", slave_path.c_str(), parallel.path().c_str());
   std::fflush(stdout);
-  Report("decodificador virtual en " + slave_path);
+  Report("decodificador virtual en " + slave_path + " y unix:" + parallel.path());
 
-  serial.on_violation = [](const std::string& violation) {
+  const auto report_violation = [](const std::string& violation) {
     Report("infracción del protocolo: " + violation);
   };
+  serial.on_violation = report_violation;
+  parallel.on_violation = report_violation;
   serial.on_eeprom_changed = [&] { SaveIfAsked(options.eeprom_path, decoder.eeprom()); };
+  // The last byte of a "%SL=" transfer comes through the parallel port; the decoder's line
+  // about it goes out on the serial one.
+  parallel.after_requests = [&] { serial.SendOwnLines(); };
   ServerLoop loop;
-  loop.Watch(serial.descriptor(), [&](short revents) { serial.Serve(revents); });
+  serial.Attach(loop);
+  parallel.Attach(loop);
   loop.Run([] { return g_stop_requested != 0; }, kPollMilliseconds);
 
   const bool saved = SaveIfAsked(options.eeprom_path, decoder.eeprom()) &&

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "core/service/checksum.h"
+#include "sim/state/firmware_loader.h"
 
 namespace atalaya::sim {
 namespace {
@@ -17,8 +18,14 @@ constexpr std::string_view kRowCount = "10";  // the PC always moves one 16-byte
 constexpr size_t kReadLength = kHeaderLength + kAddressDigits + 2 + kChecksumLength;
 // "%EE=" address count data checksum
 constexpr size_t kWriteLength = kReadLength + 2 * kEepromRowSize;
-// "%PR?" checksum
+// "%PR?" checksum; the final queries of an upload have the same shape
 constexpr size_t kPortTestLength = kHeaderLength + kChecksumLength;
+// "%SL=" address length sum checksum
+constexpr size_t kUploadAddressDigits = 8;
+constexpr size_t kUploadLengthDigits = 8;
+constexpr size_t kUploadSumDigits = 4;
+constexpr size_t kAnnouncementLength =
+    kHeaderLength + kUploadAddressDigits + kUploadLengthDigits + kUploadSumDigits + kChecksumLength;
 
 constexpr std::string_view kRefusal = "$?C0";
 
@@ -30,7 +37,17 @@ size_t CommandLength(std::string_view header) {
   if (header == "%EE?") return kReadLength;
   if (header == "%EE=") return kWriteLength;
   if (header == "%PR?") return kPortTestLength;
+  if (header == "%SL=" || header == "%PL=" || header == "%FL=") return kAnnouncementLength;
+  if (header == "%DL?" || header == "%PL?" || header == "%FL?") return kPortTestLength;
   return 0;
+}
+
+// The upload command that "%SL=" or "%DL?" (and so on) belong to.
+UploadCommand UploadCommandOf(std::string_view header) {
+  const std::string_view name = header.substr(1, 2);
+  if (name == "PL") return UploadCommand::kPL;
+  if (name == "FL") return UploadCommand::kFL;
+  return UploadCommand::kSL;  // "SL" and its query "DL"
 }
 
 // Only upper-case digits count: the PC never sends lower case, so lower case is line damage.
@@ -129,6 +146,8 @@ std::string ServiceModeDecoder::Execute() {
     ++commands_served_;
     return "$.PR";
   }
+  // Every other known command but the EEPROM's belongs to the firmware upload.
+  if (header.substr(1, 2) != "EE") return ExecuteUpload(header);
 
   const std::optional<size_t> address = RowAddress(command_);
   if (!address) return Refuse("dirección o longitud no válidas: " + command_);
@@ -163,6 +182,43 @@ std::string ServiceModeDecoder::Execute() {
                    [](char c) { return c >= 'A' && c <= 'F' ? static_cast<char>(c + 0x20) : c; });
   }
   return reply;
+}
+
+std::string ServiceModeDecoder::ExecuteUpload(std::string_view header) {
+  const UploadCommand command = UploadCommandOf(header);
+  const std::string name(header.substr(1, 2));
+  if (header[3] == '?') {
+    ++commands_served_;
+    const bool verified = UploadVerified(state_, command) && !plan_.wrong_final_answer;
+    return (verified ? "$." : "$?") + name;
+  }
+
+  const std::string_view fields = std::string_view(command_).substr(kHeaderLength);
+  const std::optional<uint32_t> address = ParseUpperHex(fields.substr(0, kUploadAddressDigits));
+  const std::optional<uint32_t> length =
+      ParseUpperHex(fields.substr(kUploadAddressDigits, kUploadLengthDigits));
+  const std::optional<uint32_t> sum =
+      ParseUpperHex(fields.substr(kUploadAddressDigits + kUploadLengthDigits, kUploadSumDigits));
+  if (!address || !length || !sum) return Refuse("dato no hexadecimal: " + command_);
+  // Refusals the PC cannot avoid: the user picked a file too large, or an address this
+  // decoder's loader does not take with that command.
+  if (plan_.refuse_upload || !LoaderTakes(command, *address) ||
+      !StartUpload(state_, command, *address, *length, static_cast<uint16_t>(*sum))) {
+    return Refuse({});
+  }
+  ++commands_served_;
+  return "$." + name;
+}
+
+std::vector<std::string> ServiceModeDecoder::TakeOwnLines() {
+  std::vector<std::string> chunks;
+  while (!state_.own_lines.empty()) {
+    std::string line = std::move(state_.own_lines.front());
+    state_.own_lines.pop_front();
+    if (plan_.silent) continue;
+    Send(plan_.garbage ? GarbageLine() : std::move(line), chunks);
+  }
+  return chunks;
 }
 
 std::string ServiceModeDecoder::Refuse(std::string_view why) {

@@ -15,14 +15,16 @@ namespace atalaya::sim {
 // The ways a decoder or its cable misbehaves, so the PC side can be tried against them without
 // breaking real hardware. The default plan is a healthy decoder.
 struct FaultPlan {
-  int refuse_row = -1;       // EEPROM row (0..127) whose %EE? / %EE= commands are refused ...
-  int refuse_times = 0;      // ... this many times in a row before being served (large: always)
-  bool silent = false;       // never answers anything, and nothing sent to it has any effect
-  size_t chunk_size = 0;     // 0: each reply in one chunk; otherwise chunks of this many bytes
-  bool crlf = false;         // end replies with CR LF instead of CR
-  bool garbage = false;      // answer every command with a line of random bytes (no CR inside)
-  bool no_line_end = false;  // never send the line end of a reply
-  bool lowercase = false;    // hex digits of read replies in lower case
+  int refuse_row = -1;         // EEPROM row (0..127) whose %EE? / %EE= commands are refused ...
+  int refuse_times = 0;        // ... this many times in a row before being served (large: always)
+  bool silent = false;         // never answers anything, and nothing sent to it has any effect
+  size_t chunk_size = 0;       // 0: each reply in one chunk; otherwise chunks of this many bytes
+  bool crlf = false;           // end replies with CR LF instead of CR
+  bool garbage = false;        // answer every command with a line of random bytes (no CR inside)
+  bool no_line_end = false;    // never send the line end of a reply
+  bool lowercase = false;      // hex digits of read replies in lower case
+  bool refuse_upload = false;  // refuses every "%SL=", "%PL=" and "%FL=" announcement
+  bool wrong_final_answer = false;  // "%DL?", "%PL?" and "%FL?" report a failed upload, always
 };
 
 // The service-mode side of a decoder: it takes the bytes the PC sends over the serial line and
@@ -32,6 +34,13 @@ struct FaultPlan {
 // abandons an unfinished one), and the name and "?"/"=" that follow fix how many characters it
 // has. Bytes outside a command are line noise and are ignored. Commands that fail any check are
 // refused with "$?C0" and have no effect.
+//
+// The firmware upload: "%SL=", "%PL=" and "%FL=" carry the address (8 hex digits), the length
+// (8) and the 16-bit sum of the bytes (4). An address the loader does not take with that command,
+// or a range that does not fit there, is refused with "$?C0" (the decoder's answer, not a fault
+// of the PC); an accepted one is answered "$." and the command's name, and the parallel port then
+// takes the bytes (see firmware_loader.h). The final queries "%DL?", "%PL?" and "%FL?" answer
+// "$." and their name when the transfer is whole and its sum right, "$?" and their name when not.
 class ServiceModeDecoder {
  public:
   // A decoder of its own, for tests that need only the serial side.
@@ -42,6 +51,11 @@ class ServiceModeDecoder {
   // Bytes from the PC in any chunking: a command may be split over several calls and one call
   // may hold several commands. Returns the reply chunks to send back, in order.
   std::vector<std::string> Receive(std::string_view bytes);
+
+  // The lines the decoder has queued to send of its own accord (DecoderState::own_lines), as
+  // reply chunks with the plan's line end and chunking; empty once taken. Nothing from a silent
+  // decoder, noise from a garbage one.
+  std::vector<std::string> TakeOwnLines();
 
   // Starts all 0xFF, like an erased part.
   Eeprom& eeprom() { return state_.eeprom; }
@@ -60,6 +74,7 @@ class ServiceModeDecoder {
  private:
   // The reply line without its line end, for the complete command in command_.
   std::string Execute();
+  std::string ExecuteUpload(std::string_view header);
   // `why` is kept as a protocol violation unless the fault plan asked for the refusal.
   std::string Refuse(std::string_view why);
   std::string GarbageLine();

@@ -11,6 +11,7 @@ DecoderMemory::DecoderMemory(const FlashLayout& firmware_chip, const FlashLayout
                              uint32_t firmware_start, uint32_t list_start)
     : ram_(kRamSize, 0),
       frame_(kFrameBufferBytes, 0),
+      boot_(kBootAreaSize, 0xFF),
       firmware_(firmware_chip),
       list_(list_chip),
       firmware_start_(firmware_start),
@@ -20,7 +21,8 @@ std::optional<DecoderMemory::Area> DecoderMemory::AreaOf(uint32_t address, size_
   const Area areas[] = {{&ram_, kRamStart},
                         {&frame_, kFrameBufferStart},
                         {&firmware_.bytes(), firmware_start_},
-                        {&list_.bytes(), list_start_}};
+                        {&list_.bytes(), list_start_},
+                        {&boot_, kBootAreaStart}};
   for (const Area& area : areas) {
     const uint64_t start = area.start;
     const uint64_t end = start + area.bytes->size();

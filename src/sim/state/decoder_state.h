@@ -3,6 +3,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,9 +18,24 @@ inline constexpr int kEepromRows = static_cast<int>(kEepromSize / kEepromRowSize
 
 using Eeprom = std::array<uint8_t, kEepromSize>;
 
+// The announcement that opened a parallel-port transfer; each has its own final query ("%SL="
+// is checked by "%DL?", "%PL=" by "%PL?", "%FL=" by "%FL?").
+enum class UploadCommand : uint8_t { kSL, kPL, kFL };
+
+// A transfer the service mode accepted and the parallel port fills, byte by byte.
+struct AnnouncedUpload {
+  UploadCommand command = UploadCommand::kSL;
+  uint32_t address = 0;
+  uint32_t length = 0;
+  uint16_t announced_sum = 0;
+  uint32_t received = 0;      // bytes taken so far, stored from `address` on
+  uint16_t received_sum = 0;  // their 16-bit sum
+};
+
 // Everything the virtual decoder holds, in one place, so that every side it is reached from
-// (the service mode on the serial line now; the parallel-port peripheral and the JTAG debug
-// unit next) sees the same decoder: what "%EE=" writes, a JTAG EEPROM read gives back.
+// (the service mode on the serial line, the parallel-port peripheral, the JTAG debug unit next)
+// sees the same decoder: what "%EE=" writes, a JTAG EEPROM read gives back; what "%SL=" announces,
+// the parallel port fills.
 struct DecoderState {
   // An erased EEPROM, and two chips of 2 MiB in 64 KiB blocks unless told their layouts.
   DecoderState();
@@ -27,9 +44,16 @@ struct DecoderState {
   Eeprom eeprom;
   DecoderMemory memory;
 
+  // The last transfer the service mode accepted, until the next announcement replaces it.
+  std::optional<AnnouncedUpload> upload;
+  // Lines the decoder sends on the serial line of its own accord rather than as the reply to a
+  // command (the one that ends a "%SL=" transfer), without their line end, oldest first. Whoever
+  // serves the serial side takes them out and sends them as it sends replies.
+  std::deque<std::string> own_lines;
+
   // What the decoder saw that a healthy PC never sends (a command with a bad checksum, one it
-  // does not know, one it had to refuse), in the order seen. A test of a healthy exchange
-  // asserts that this stays empty; refusals a fault plan asks for are not counted.
+  // does not know, a strobe while Busy), in the order seen, on every side. A test of a healthy
+  // exchange asserts that this stays empty; refusals a fault plan asks for are not counted.
   std::vector<std::string> violations;
 };
 

@@ -1,0 +1,236 @@
+// "atalaya-cli firmware upload …" and "atalaya-cli lpt check …": the parallel-port operations,
+// on the same engines as the page "Firmware (Paralelo+Serie)".
+#include "cli/lpt_command.h"
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+#include "cli/command_line.h"
+#include "cli/terminal_sinks.h"
+#include "core/eeprom/eeprom_image.h"
+#include "core/lpt/firmware_upload.h"
+#include "core/service/service_session.h"
+#include "platform/files/file_io.h"
+#include "platform/lpt/lpt_spec.h"
+#include "platform/lpt/port_for_run.h"
+#include "platform/serial/qt_reply_timer.h"
+#include "platform/serial/qt_serial_port.h"
+#include "platform/steady_clock.h"
+
+namespace atalaya {
+
+const char kLptUsage[] =
+    "  atalaya-cli firmware upload --port DISPOSITIVO [--lpt PUERTO]\n"
+    "                            [--address 7FE00000|7FF60000|FFF90000|FFF82000]\n"
+    "                            [--command SL|PL|FL] [--phases|--no-phases] [--no-progress]\n"
+    "                            ARCHIVO\n"
+    "  atalaya-cli lpt check --port DISPOSITIVO\n"
+    "\n"
+    "firmware upload anuncia ARCHIVO por el puerto serie, lo envía byte a byte por el puerto\n"
+    "paralelo y pregunta al decodificador el resultado. La dirección elige la orden y las\n"
+    "fases como en la página \"Firmware (Paralelo+Serie)\"; sin opciones se usa lo que diga la\n"
+    "configuración. PUERTO es ppdev:/dev/parportN, io:0xBASE, unix:RUTA o tcp:MÁQUINA:PUERTO;\n"
+    "sin --lpt, el /dev/parportN de la dirección de E/S de la configuración, o E/S directa.\n"
+    "lpt check pide al decodificador que compruebe su puerto paralelo.\n";
+
+namespace {
+
+constexpr int kFailed = 1;
+constexpr int kUsage = 2;
+
+struct LptRequest {
+  std::string port;
+  std::string lpt;
+  std::string file;
+  UploadOptions options;
+};
+
+// The serial link and the upload engine over the real serial port; the parallel port is made
+// for each transfer from `lpt`.
+class LptSession {
+ public:
+  LptSession(const LptRequest& request, const TextTable& texts, const Settings& settings)
+      : request_(request),
+        texts_(texts),
+        settings_(settings),
+        port_(texts),
+        session_(port_, timer_, image_,
+                 ServiceSessionSinks{log_, status_, terminal_, pages_, user_, texts_, clock_}),
+        upload_(session_.EnableUpload(
+            FirmwareUploadSinks{status_, log_, terminal_, pages_, user_, texts_, clock_},
+            ParallelSide{[this] { return ParallelPortForRun(request_.lpt, settings_, texts_); },
+                         [this] { return DelaysOf(settings_); }})) {
+    FeedLink(port_, timer_, session_.link());
+    port_.on_lost = [this](const std::string& message) { user_.ShowError(message); };
+    upload_.on_finished = [](UploadOutcome outcome) {
+      QCoreApplication::exit(outcome == UploadOutcome::kSuccess ? 0 : kFailed);
+    };
+    upload_.on_check_finished = [](bool good) { QCoreApplication::exit(good ? 0 : kFailed); };
+  }
+
+  // Opens the serial port; false, the user told why, when it cannot.
+  bool OpenSerial() {
+    SerialLine line = SerialLineOf(settings_);
+    line.device = request_.port;
+    port_.Apply(line);
+    if (auto error = port_.Open()) {
+      user_.ShowError(*error);
+      return false;
+    }
+    return true;
+  }
+
+  FirmwareUpload& upload() { return upload_; }
+  Operator& user() { return user_; }
+
+ private:
+  const LptRequest& request_;
+  const TextTable& texts_;
+  const Settings& settings_;
+  CliOperator user_;
+  ProgressLine status_;
+  StderrLog log_;
+  DiscardedLog terminal_;  // the page's log already shows every line on standard error
+  NoPages pages_;
+  SteadyClock clock_;
+  QtReplyTimer timer_;
+  QtSerialPort port_;
+  EepromImage image_;
+  ServiceSession session_;
+  FirmwareUpload& upload_;
+};
+
+std::optional<int> CommandIndex(std::string_view name) {
+  for (size_t i = 0; i < kUploadCommands.size(); ++i) {
+    if (kUploadCommands[i].announce.substr(1, 2) == name) return static_cast<int>(i);
+  }
+  return std::nullopt;
+}
+
+// Reads "firmware upload …" into `request`; the reason when refused, or the help in `help`.
+std::optional<std::string> ParseUpload(const std::vector<std::string>& arguments,
+                                       LptRequest& request, std::string& help) {
+  std::optional<std::string> address, command;
+  bool phases = false, no_phases = false, no_progress = false;
+  CLI::App app("", "atalaya-cli firmware");
+  PrepareCommandLine(app, "Envío del firmware por los puertos serie y paralelo.");
+  app.fallthrough();
+  CLI::App* upload = app.add_subcommand(
+      "upload", "envía ARCHIVO al decodificador en modo servicio por el puerto paralelo");
+  upload->add_option("ARCHIVO", request.file, "firmware o imagen de flash")->type_name("");
+  AddValue(*upload, "--port", request.port, "DISPOSITIVO", "puerto serie del decodificador");
+  AddValue(*upload, "--lpt", request.lpt, "PUERTO",
+           "ppdev:/dev/parportN, io:0xBASE, unix:RUTA o tcp:MÁQUINA:PUERTO");
+  AddValue(*upload, "--address", address, "DIRECCIÓN", "7FE00000, 7FF60000, FFF90000 o FFF82000");
+  AddValue(*upload, "--command", command, "SL|PL|FL", "orden de anuncio");
+  upload->add_flag("--phases", phases, "espera la línea del decodificador (fases 1 y 2)");
+  upload->add_flag("--no-phases", no_phases, "pregunta el resultado sin esperar esa línea");
+  upload->add_flag("--no-progress", no_progress, "sin velocidad ni tiempo restante");
+
+  const CommandLine line = ReadCommandLine(app, arguments);
+  if (line.outcome == CommandLine::Outcome::kHelp) {
+    help = line.text;
+    return std::nullopt;
+  }
+  if (line.outcome == CommandLine::Outcome::kRefused) return line.text;
+  const std::vector<std::string> rest = app.remaining(true);
+  if (ChosenSubcommand(app) == nullptr) {
+    return rest.empty() ? "falta la orden (upload)" : "orden desconocida: " + rest.front();
+  }
+  if (request.port.empty()) return "falta --port";
+  if (request.file.empty() || !rest.empty()) return "hace falta un ARCHIVO";
+  if (phases && no_phases) return "--phases y --no-phases a la vez";
+  if (!request.lpt.empty() && !ParseLptSpec(request.lpt)) {
+    return "puerto paralelo no válido: " + request.lpt;
+  }
+  if (address) {
+    const auto found = std::find(kFirmwareAddresses.begin(), kFirmwareAddresses.end(), *address);
+    if (found == kFirmwareAddresses.end()) return "dirección no válida: " + *address;
+    request.options.address = *address;
+    // An address brings its command and phases, as picking it on the page does.
+    const AddressPreset preset =
+        PresetForAddress(static_cast<int>(found - kFirmwareAddresses.begin()));
+    request.options.command = preset.command;
+    request.options.phases = preset.phases;
+  }
+  if (command) {
+    const std::optional<int> index = CommandIndex(*command);
+    if (!index) return "orden de anuncio no válida: " + *command;
+    request.options.command = *index;
+  }
+  if (phases || no_phases) request.options.phases = phases;
+  if (no_progress) request.options.progress = false;
+  return std::nullopt;
+}
+
+std::optional<std::string> ParseCheck(const std::vector<std::string>& arguments,
+                                      LptRequest& request, std::string& help) {
+  CLI::App app("", "atalaya-cli lpt");
+  PrepareCommandLine(app, "El puerto paralelo del decodificador.");
+  app.fallthrough();
+  CLI::App* check =
+      app.add_subcommand("check", "pide al decodificador que compruebe su puerto paralelo");
+  AddValue(*check, "--port", request.port, "DISPOSITIVO", "puerto serie del decodificador");
+  const CommandLine line = ReadCommandLine(app, arguments);
+  if (line.outcome == CommandLine::Outcome::kHelp) {
+    help = line.text;
+    return std::nullopt;
+  }
+  if (line.outcome == CommandLine::Outcome::kRefused) return line.text;
+  const std::vector<std::string> rest = app.remaining(true);
+  if (ChosenSubcommand(app) == nullptr) {
+    return rest.empty() ? "falta la orden (check)" : "orden desconocida: " + rest.front();
+  }
+  if (!rest.empty()) return "sobra: " + rest.front();
+  if (request.port.empty()) return "falta --port";
+  return std::nullopt;
+}
+
+using Parser = std::optional<std::string> (*)(const std::vector<std::string>&, LptRequest&,
+                                              std::string&);
+
+// Reads the line; the exit status when nothing more is to be done.
+std::optional<int> Read(Parser parse, const std::vector<std::string>& arguments,
+                        LptRequest& request) {
+  std::string help;
+  if (const std::optional<std::string> error = parse(arguments, request, help)) {
+    std::fprintf(stderr, "atalaya-cli: %s\n\n%s", error->c_str(), kLptUsage);
+    return kUsage;
+  }
+  if (!help.empty()) {
+    std::fputs(help.c_str(), stdout);
+    return 0;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+int RunFirmwareCommand(const std::vector<std::string>& arguments, const TextTable& texts,
+                       const Settings& settings) {
+  LptRequest request;
+  request.options = UploadOptionsOf(settings);
+  if (const std::optional<int> status = Read(ParseUpload, arguments, request)) return *status;
+  LptSession session(request, texts, settings);
+  // The file first: nothing is announced with a length that was never read.
+  const std::optional<std::string> bytes =
+      ReadFileOrSay(request.file, kMaxUploadLength, texts, session.user());
+  if (!bytes || !session.OpenSerial()) return kFailed;
+  session.upload().Start(std::vector<uint8_t>(bytes->begin(), bytes->end()), request.options);
+  return QCoreApplication::exec();
+}
+
+int RunLptCommand(const std::vector<std::string>& arguments, const TextTable& texts,
+                  const Settings& settings) {
+  LptRequest request;
+  if (const std::optional<int> status = Read(ParseCheck, arguments, request)) return *status;
+  LptSession session(request, texts, settings);
+  if (!session.OpenSerial()) return kFailed;
+  session.upload().StartLptCheck();
+  return QCoreApplication::exec();
+}
+
+}  // namespace atalaya

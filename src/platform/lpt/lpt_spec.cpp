@@ -1,0 +1,123 @@
+#include "platform/lpt/lpt_spec.h"
+
+#include <charconv>
+
+#include "core/config/text_table.h"
+
+namespace atalaya {
+namespace {
+
+// Whole text as an unsigned number in `radix`, at most `highest`; no sign, no spaces.
+std::optional<uint32_t> WholeNumber(std::string_view text, int radix, uint32_t highest) {
+  if (text.empty()) return std::nullopt;
+  uint32_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, radix);
+  if (error != std::errc() || end != text.data() + text.size() || value > highest) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::optional<LptSpec> ParseDirectIo(std::string_view text) {
+  if (!text.starts_with("0x") && !text.starts_with("0X")) return std::nullopt;
+  const std::optional<uint32_t> base = WholeNumber(text.substr(2), 16, kHighestDirectIoBase);
+  if (!base || *base == 0) return std::nullopt;
+  LptSpec spec;
+  spec.kind = LptSpec::Kind::kDirectIo;
+  spec.base = static_cast<uint16_t>(*base);
+  return spec;
+}
+
+std::optional<LptSpec> ParseTcp(std::string_view text) {
+  std::string_view host;
+  std::string_view port;
+  if (text.starts_with("[")) {
+    const size_t close = text.find("]:");
+    if (close == std::string_view::npos) return std::nullopt;
+    host = text.substr(1, close - 1);
+    port = text.substr(close + 2);
+  } else {
+    const size_t colon = text.find(':');
+    if (colon == std::string_view::npos) return std::nullopt;
+    host = text.substr(0, colon);
+    port = text.substr(colon + 1);
+  }
+  const std::optional<uint32_t> number = WholeNumber(port, 10, 0xFFFF);
+  if (host.empty() || !number || *number == 0) return std::nullopt;
+  LptSpec spec;
+  spec.kind = LptSpec::Kind::kTcpSocket;
+  spec.host = std::string(host);
+  spec.tcp_port = static_cast<uint16_t>(*number);
+  return spec;
+}
+
+std::optional<LptSpec> WithPath(LptSpec::Kind kind, std::string_view path) {
+  if (path.empty()) return std::nullopt;
+  LptSpec spec;
+  spec.kind = kind;
+  spec.path = std::string(path);
+  return spec;
+}
+
+std::string TcpAddress(const LptSpec& spec) {
+  const bool bracketed = spec.host.find(':') != std::string::npos;
+  return (bracketed ? "[" + spec.host + "]" : spec.host) + ":" + std::to_string(spec.tcp_port);
+}
+
+}  // namespace
+
+std::optional<LptSpec> ParseLptSpec(std::string_view text) {
+  const size_t colon = text.find(':');
+  if (colon == std::string_view::npos) return std::nullopt;
+  const std::string_view scheme = text.substr(0, colon);
+  const std::string_view rest = text.substr(colon + 1);
+  if (scheme == "ppdev") return WithPath(LptSpec::Kind::kPpdev, rest);
+  if (scheme == "io") return ParseDirectIo(rest);
+  if (scheme == "unix") return WithPath(LptSpec::Kind::kUnixSocket, rest);
+  if (scheme == "tcp") return ParseTcp(rest);
+  return std::nullopt;
+}
+
+std::string BadLptSpecMessage(const TextTable& texts, std::string_view text) {
+  return texts.Text(ExtraText::kLptBadSpec) + " " + std::string(text);
+}
+
+std::string LptSpecText(const LptSpec& spec) {
+  switch (spec.kind) {
+    case LptSpec::Kind::kPpdev:
+      return "ppdev:" + spec.path;
+    case LptSpec::Kind::kDirectIo:
+      return "io:" + HexAddress(spec.base);
+    case LptSpec::Kind::kUnixSocket:
+      return "unix:" + spec.path;
+    case LptSpec::Kind::kTcpSocket:
+      return "tcp:" + TcpAddress(spec);
+  }
+  return {};
+}
+
+std::string DescribeLptSpec(const LptSpec& spec) {
+  switch (spec.kind) {
+    case LptSpec::Kind::kPpdev:
+      return "ppdev " + spec.path;
+    case LptSpec::Kind::kDirectIo:
+      return "E/S directa " + HexAddress(spec.base);
+    case LptSpec::Kind::kUnixSocket:
+      return "unix " + spec.path;
+    case LptSpec::Kind::kTcpSocket:
+      return "tcp " + TcpAddress(spec);
+  }
+  return {};
+}
+
+std::string HexAddress(uint16_t address) {
+  char digits[8];
+  const char* end = std::to_chars(digits, digits + sizeof digits, address, 16).ptr;
+  std::string text = "0x";
+  for (const char* c = digits; c != end; ++c) {
+    text += static_cast<char>(*c >= 'a' ? *c - 'a' + 'A' : *c);
+  }
+  return text;
+}
+
+}  // namespace atalaya

@@ -1,0 +1,33 @@
+#include "platform/lpt/port_for_run.h"
+
+#include "platform/lpt/lpt_spec.h"
+#include "platform/lpt/port_choice.h"
+
+namespace atalaya {
+namespace {
+
+// Stands for a --lpt text that names no port: opening it says so, like any other port that
+// cannot be opened, and nothing is ever read or written.
+class UnusablePort : public PortIo {
+ public:
+  explicit UnusablePort(std::string message) : message_(std::move(message)) {}
+  std::optional<std::string> Open() override { return message_; }
+  void Close() override {}
+  uint8_t In(uint16_t) override { throw PortLost(message_); }
+  void Out(uint16_t, uint8_t) override { throw PortLost(message_); }
+  std::string Describe() const override { return {}; }
+
+ private:
+  std::string message_;
+};
+
+}  // namespace
+
+std::unique_ptr<PortIo> ParallelPortForRun(const std::string& lpt, const Settings& settings,
+                                           const TextTable& texts) {
+  if (lpt.empty()) return MakePortIo(DefaultLptSpec(settings.parallel_base), texts);
+  if (const std::optional<LptSpec> spec = ParseLptSpec(lpt)) return MakePortIo(*spec, texts);
+  return std::make_unique<UnusablePort>(BadLptSpecMessage(texts, lpt));
+}
+
+}  // namespace atalaya

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "core/config/settings.h"
+#include "core/config/text_table.h"
+#include "core/lpt/port_io.h"
+
+namespace atalaya {
+
+// The parallel port an operation uses: the one written after --lpt for this run, or, without
+// one, the one that reaches the settings' base on this machine (its /dev/parportN, else direct
+// I/O). A text that names no port gives a port whose opening says what is wrong with it, so the
+// operation reports it where it reports every other opening failure.
+std::unique_ptr<PortIo> ParallelPortForRun(const std::string& lpt, const Settings& settings,
+                                           const TextTable& texts);
+
+}  // namespace atalaya

@@ -1,0 +1,34 @@
+#include "sim/lpt/virtual_port_io.h"
+
+namespace atalaya::sim {
+
+std::optional<std::string> VirtualPortIo::Open() {
+  open_ = true;
+  accesses_ = 0;
+  return std::nullopt;
+}
+
+void VirtualPortIo::Close() { open_ = false; }
+
+uint8_t VirtualPortIo::In(uint16_t offset) {
+  Count();
+  return peripheral_.Read(offset);
+}
+
+void VirtualPortIo::Out(uint16_t offset, uint8_t value) {
+  Count();
+  peripheral_.Write(offset, value);
+}
+
+std::string VirtualPortIo::Describe() const { return "decodificador virtual"; }
+
+void VirtualPortIo::Count() {
+  if (!open_) peripheral_.state().violations.emplace_back("puerto paralelo: acceso sin abrirlo");
+  const int limit = peripheral_.fault_plan().close_after_accesses;
+  if (limit >= 0 && accesses_ >= limit) {
+    throw PortLost("El decodificador virtual ha cortado la conexión del puerto paralelo.");
+  }
+  ++accesses_;
+}
+
+}  // namespace atalaya::sim

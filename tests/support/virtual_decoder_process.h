@@ -16,17 +16,18 @@ class VirtualDecoderProcess {
     process_.setArguments(arguments);
     process_.setProcessChannelMode(QProcess::SeparateChannels);
     process_.start();
-    // The first line of its output is the device to open.
+    // The first line of its output is the device to open, the second its parallel port.
     if (process_.waitForStarted(5000)) {
-      while (!process_.canReadLine() && process_.waitForReadyRead(5000)) {
-      }
-      device_ = QString::fromUtf8(process_.readLine()).trimmed();
+      device_ = NextLine();
+      lpt_ = NextLine();
     }
   }
 
   ~VirtualDecoderProcess() { Stop(); }
 
   const QString& device() const { return device_; }
+  // The parallel port as --lpt takes it: "unix:/tmp/…/lpt.sock".
+  const QString& lpt() const { return lpt_; }
   bool started() const { return !device_.isEmpty(); }
 
   // Ends it at once with SIGKILL, as a crash or a pulled cable would: nothing is saved and the
@@ -50,8 +51,15 @@ class VirtualDecoderProcess {
   }
 
  private:
+  QString NextLine() {
+    while (!process_.canReadLine() && process_.waitForReadyRead(5000)) {
+    }
+    return QString::fromUtf8(process_.readLine()).trimmed();
+  }
+
   QProcess process_;
   QString device_;
+  QString lpt_;
 };
 
 }  // namespace atalaya

@@ -17,17 +17,22 @@ for _ in $(seq 50); do
   [[ -s "$state_dir/device" ]] && break
   sleep 0.1
 done
-device=$(head -n 1 "$state_dir/device")
-if [[ -z "$device" ]]; then
+for _ in $(seq 50); do
+  (($(wc -l <"$state_dir/device") >= 2)) && break
+  sleep 0.1
+done
+device=$(sed -n 1p "$state_dir/device")
+lpt=$(sed -n 2p "$state_dir/device")
+if [[ -z "$device" || -z "$lpt" ]]; then
   echo "No se pudo arrancar el decodificador virtual:" >&2
   cat "$state_dir/log" >&2
   exit 1
 fi
-echo "Decodificador virtual en $device (EEPROM en $state_dir/eeprom.bin)"
+echo "Decodificador virtual en $device, puerto paralelo en $lpt (EEPROM en $state_dir/eeprom.bin)"
 echo "Su memoria: $state_dir/frame.bin (imagen de vídeo), $state_dir/flash.bin (flash con canales)"
 
 if [[ -n "${DISPLAY:-}" || -n "${WAYLAND_DISPLAY:-}" ]]; then
-  "$build_dir/atalaya" --port "$device"
+  "$build_dir/atalaya" --port "$device" --lpt "$lpt"
   exit $?
 fi
 
@@ -58,6 +63,16 @@ echo
 echo "5. La imagen de vídeo capturada, en JPEG:  atalaya-cli frame convert frame.bin imagen.jpg"
 "$cli" frame convert "$state_dir/frame.bin" "$state_dir/imagen.jpg"
 echo "   escrita en $state_dir/imagen.jpg"
+echo
+echo "6. Enviar un firmware por los puertos serie y paralelo (la lista de canales de su flash,"
+echo "   a la zona de arranque FFF82000):"
+echo "   atalaya-cli firmware upload --port $device --lpt $lpt --address FFF82000 flash.bin"
+head -c 16384 "$state_dir/flash.bin" >"$work/firmware.bin"
+"$cli" firmware upload --port "$device" --lpt "$lpt" --address FFF82000 "$work/firmware.bin" \
+  2>&1 | sed 's/^/   /'
+echo
+echo "7. Pedir al decodificador que compruebe su puerto paralelo:  atalaya-cli lpt check --port $device"
+"$cli" lpt check --port "$device" 2>&1 | sed 's/^/   /'
 # The decoder above stops with this script, so the hint starts one of its own under a fixed
 # name that the window can be given before the device is known.
 link=/tmp/atalaya-decoder
@@ -66,7 +81,8 @@ cat <<MSG
 Para abrir la ventana sin pantalla real, con una pantalla virtual: arranque el decodificador
 virtual con un nombre fijo para su dispositivo, abra la ventana en ese nombre y, al cerrarla,
 detenga el decodificador:
-  $build_dir/atalaya-virtual-decoder --eeprom $state_dir/eeprom.bin --link $link &
-  xvfb-run -a $build_dir/atalaya --port $link
+  $build_dir/atalaya-virtual-decoder --eeprom $state_dir/eeprom.bin --link $link \\
+    --lpt-socket $link.sock &
+  xvfb-run -a $build_dir/atalaya --port $link --lpt unix:$link.sock
   kill \$!
 MSG

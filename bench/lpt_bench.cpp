@@ -1,0 +1,126 @@
+// The byte loop of the firmware upload on the parallel port.
+//   build/atalaya-lpt-bench
+// BM_AccessesPerByte: the register accesses each byte costs (reads and writes apart), against
+//   the sequence's own count of 3 reads and 3 writes, on a port that does nothing; the engine's
+//   own time per access; and the ceiling in KB/s this gives on a legacy port where every access
+//   takes about 1 µs.
+// BM_SocketUpload: real KB/s to the virtual decoder program over its parallel-port socket, one
+//   round trip per read, the writes batched in between.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <chrono>
+
+#include "core/config/text_table.h"
+#include "core/lpt/parallel_port.h"
+#include "platform/lpt/lpt_spec.h"
+#include "platform/lpt/port_choice.h"
+#include "platform/steady_clock.h"
+#include "support/recording_sinks.h"
+
+namespace atalaya {
+namespace {
+
+// A port that takes every byte at once and costs nothing: what is left is the engine itself.
+class CountingPort : public PortIo {
+ public:
+  std::optional<std::string> Open() override { return std::nullopt; }
+  void Close() override {}
+  std::string Describe() const override { return "contador"; }
+  uint8_t In(uint16_t offset) override {
+    ++reads;
+    return offset == kControlRegister ? control_ : 0xC8;  // not busy, nAck high
+  }
+  void Out(uint16_t offset, uint8_t value) override {
+    ++writes;
+    if (offset == kControlRegister) control_ = value;
+  }
+  int64_t reads = 0;
+  int64_t writes = 0;
+
+ private:
+  uint8_t control_ = 0x0C;
+};
+
+LptDelays FastDelays() {
+  LptDelays delays;
+  delays.busy_ms = 300;
+  return delays;  // no pulse stretching: the delay loops are the user's choice, not the engine's
+}
+
+void BM_AccessesPerByte(benchmark::State& state) {
+  CountingPort port;
+  SteadyClock clock;
+  RecordingUser user;
+  const TextTable texts;
+  ParallelPort parallel(port, clock, FastDelays(), user, texts);
+  uint8_t value = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(parallel.SendByte(value++));
+  const auto bytes = static_cast<double>(state.iterations());
+  const double reads = static_cast<double>(port.reads) / bytes;
+  const double writes = static_cast<double>(port.writes) / bytes;
+  state.counters["reads_per_byte"] = reads;
+  state.counters["writes_per_byte"] = writes;
+  state.counters["ns_per_access"] = benchmark::Counter(
+      (reads + writes) * bytes, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  // At 1 µs an access: 10^6 accesses a second.
+  state.counters["KBps_at_1us"] = 1e6 / (reads + writes) / 1024.0;
+}
+BENCHMARK(BM_AccessesPerByte);
+
+std::string g_lpt;
+
+void BM_SocketUpload(benchmark::State& state) {
+  const std::optional<LptSpec> spec = ParseLptSpec(g_lpt);
+  if (!spec) {
+    state.SkipWithError("no hay decodificador virtual");
+    return;
+  }
+  const TextTable texts;
+  std::unique_ptr<PortIo> port = MakePortIo(*spec, texts);
+  if (auto error = port->Open()) {
+    state.SkipWithError(error->c_str());
+    return;
+  }
+  SteadyClock clock;
+  RecordingUser user;
+  ParallelPort parallel(*port, clock, FastDelays(), user, texts);
+  constexpr int kBytes = 4096;
+  int64_t refused = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < kBytes; ++i) {
+      refused += parallel.SendByte(static_cast<uint8_t>(i)) != ByteResult::kAccepted;
+    }
+  }
+  port->Close();
+  if (refused != 0) state.SkipWithError("el decodificador rechazó bytes");
+  state.counters["KBps"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * kBytes / 1024.0, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SocketUpload)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace atalaya
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QProcess decoder;
+  // Bytes sent without an announcement are noted on its standard error, one line each: nobody
+  // reads them here, and a full pipe would stall the decoder.
+  decoder.setStandardErrorFile(QProcess::nullDevice());
+  decoder.start(VIRTUAL_DECODER_PATH, {});
+  if (!decoder.waitForStarted(5000)) return 1;
+  for (int line = 0; line < 2; ++line) {
+    while (!decoder.canReadLine() && decoder.waitForReadyRead(5000)) {
+    }
+    const QString text = QString::fromUtf8(decoder.readLine()).trimmed();
+    if (line == 1) atalaya::g_lpt = text.toStdString();
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  decoder.terminate();
+  decoder.waitForFinished(5000);
+  return 0;
+}

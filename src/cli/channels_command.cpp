@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "cli/command_line.h"
+#include "cli/command_table.h"
 #include "cli/terminal_sinks.h"
 #include "core/channels/channel_list.h"
 #include "core/channels/section_choice.h"
@@ -38,9 +39,6 @@ const char kChannelsUsage[] =
     "cada tabla (por defecto, donde se encontró) y elige también la copia que se lee.\n";
 
 namespace {
-
-constexpr int kFailed = 1;
-constexpr int kUsage = 2;
 
 struct ChannelsRequest {
   enum class Action { kDump, kRebuild } action = Action::kDump;
@@ -148,19 +146,15 @@ std::optional<ChannelsRequest> ParseRequest(const std::vector<std::string>& argu
     why = std::move(reason);
     return std::nullopt;
   };
-  const CommandLine line = ReadCommandLine(app, arguments);
-  if (line.outcome == CommandLine::Outcome::kHelp) {
+  const AreaLine line = ReadAreaLine(app, arguments, "dump o rebuild");
+  if (line.outcome == AreaLine::Outcome::kHelp) {
     help = line.text;
     return std::nullopt;
   }
-  if (line.outcome == CommandLine::Outcome::kRefused) return refuse(line.text);
+  if (line.outcome == AreaLine::Outcome::kRefused) return refuse(line.text);
   if (const auto refusal = TakeValues(typed, request)) return refuse(*refusal);
-  const CLI::App* chosen = ChosenSubcommand(app);
-  const std::vector<std::string> rest = app.remaining(true);
-  if (chosen == nullptr) {
-    if (rest.empty()) return refuse("falta la orden (dump o rebuild)");
-    return refuse("orden desconocida: " + rest.front());
-  }
+  const CLI::App* chosen = line.chosen;
+  const std::vector<std::string>& rest = line.rest;
   if (chosen == dump) {
     if (dump->count("IMAGEN") != 1 || !rest.empty()) {
       return refuse("dump necesita exactamente una imagen");
@@ -252,7 +246,7 @@ int Dump(const ChannelsRequest& request, const TextTable& texts, std::string_vie
   if (request.ram) {
     if (request.transponders) {
       user.ShowError(texts.Text(text_key::kRamListHasNoTransponders));
-      return kFailed;
+      return kExitFailed;
     }
     list.LoadRamList(image);
   } else {
@@ -260,7 +254,7 @@ int Dump(const ChannelsRequest& request, const TextTable& texts, std::string_vie
     if (result != LoadResult::kLoaded) {
       if (const std::optional<int> key = LoadFailureTextKey(result))
         user.ShowError(texts.Text(*key));
-      return kFailed;
+      return kExitFailed;
     }
   }
   std::string text;
@@ -278,7 +272,7 @@ int Dump(const ChannelsRequest& request, const TextTable& texts, std::string_vie
       break;
   }
   std::fwrite(text.data(), 1, text.size(), stdout);
-  return std::fflush(stdout) == 0 ? 0 : kFailed;
+  return std::fflush(stdout) == 0 ? 0 : kExitFailed;
 }
 
 int Rebuild(const ChannelsRequest& request, const TextTable& texts, Settings& settings,
@@ -286,7 +280,7 @@ int Rebuild(const ChannelsRequest& request, const TextTable& texts, Settings& se
   const LoadResult result = list.LoadFlashList(image, false);
   if (result != LoadResult::kLoaded) {
     if (const std::optional<int> key = LoadFailureTextKey(result)) user.ShowError(texts.Text(*key));
-    return kFailed;
+    return kExitFailed;
   }
   // Loading chose the sections where the tables were found; the options move them.
   if (request.tcs_section) settings.tcs = static_cast<int>(*request.tcs_section);
@@ -294,19 +288,19 @@ int Rebuild(const ChannelsRequest& request, const TextTable& texts, Settings& se
   if ((request.tcs_section || request.tpt_section) && settings.tcs == settings.tpt) {
     user.ShowError("Las tablas TCS y TPT no pueden estar en la misma sección (" +
                    SectionName(static_cast<size_t>(settings.tcs)) + ").");
-    return kUsage;
+    return kExitUsage;
   }
   // A table moved beyond the end of the image would be lost with every copy wiped.
   for (const std::optional<size_t>& section : {request.tcs_section, request.tpt_section}) {
     if (section && *section * kSectionSize + kTableHeadSize > image.size()) {
       user.ShowError("La sección " + SectionName(*section) + " queda fuera de la imagen.");
-      return kFailed;
+      return kExitFailed;
     }
   }
   const ListFileWriter write = [](const std::string& path, const std::string& bytes) {
     return WriteFileAtomically(path, bytes);
   };
-  return list.SaveListFile(request.output, image, write) ? 0 : kFailed;
+  return list.SaveListFile(request.output, image, write) ? 0 : kExitFailed;
 }
 
 }  // namespace
@@ -333,15 +327,15 @@ int RunChannelsCommand(const std::vector<std::string>& arguments, const TextTabl
   }
   if (!request) {
     std::fprintf(stderr, "atalaya-cli channels: %s\n\n%s", why.c_str(), kChannelsUsage);
-    return kUsage;
+    return kExitUsage;
   }
   const SectionChoice choice{request->tcs_section, request->tpt_section};
   CommandLineChooser user(choice);
   std::string image;
-  if (!ReadImage(request->image, image, texts, user)) return kFailed;
+  if (!ReadImage(request->image, image, texts, user)) return kExitFailed;
   const bool rebuild = request->action == ChannelsRequest::Action::kRebuild;
   if (!request->ram && !ChoicesComplete(image, choice, !rebuild, texts, user)) {
-    return kFailed;
+    return kExitFailed;
   }
   Settings list_settings = settings;  // loading records the sections it found
   ChannelList list(list_settings, texts, user,

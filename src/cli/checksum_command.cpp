@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "cli/command_line.h"
+#include "cli/command_table.h"
 #include "cli/terminal_sinks.h"
 #include "core/config/text_table.h"
 #include "core/jtag/firmware_checksum.h"
@@ -19,9 +20,6 @@ const char kChecksumUsage[] =
     "checksum escribe los veinte CRC-32 del bloque de checksum del firmware, uno por línea.\n";
 
 namespace {
-
-constexpr int kFailed = 1;
-constexpr int kUsage = 2;
 
 // A log pane that is standard output.
 class StdoutLog : public LogPane {
@@ -53,20 +51,20 @@ int RunChecksumCommand(const std::vector<std::string>& arguments, const TextTabl
   }
   if (line.outcome == CommandLine::Outcome::kRefused) {
     std::fprintf(stderr, "atalaya-cli checksum: %s\n\n%s", line.text.c_str(), kChecksumUsage);
-    return kUsage;
+    return kExitUsage;
   }
   CliOperator user;
   const std::optional<std::string> image = ReadFileOrSay(firmware, kMemoryImageLimit, texts, user);
-  if (!image) return kFailed;
+  if (!image) return kExitFailed;
   StdoutLog log;
   if (!FirmwareChecksumBlock(*image, log)) {
     char size[16];
     std::snprintf(size, sizeof size, "%zX", kChecksumCoveredSize);
     user.ShowError("El firmware " + firmware + " tiene menos de " + size +
                    " bytes (hexadecimal), los que cubre el bloque de checksum.");
-    return kFailed;
+    return kExitFailed;
   }
-  return std::fflush(stdout) == 0 ? 0 : kFailed;
+  return std::fflush(stdout) == 0 ? 0 : kExitFailed;
 }
 
 }  // namespace atalaya

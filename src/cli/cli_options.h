@@ -25,8 +25,8 @@ struct CliRequest {
   };
   Action action = Action::kHelp;
   std::string port;
-  std::string file;     // the EEPROM image read from or written to
-  std::string output;   // convert: the file written
+  std::string file;    // the EEPROM image read from or written to
+  std::string output;  // convert: the file written
   // Formats given on the command line; otherwise guessed from the content and the extension.
   std::optional<EepromFileFormat> from;
   std::optional<EepromFileFormat> to;

@@ -91,4 +91,22 @@ CommandLine ReadCommandLine(CLI::App& app, const std::vector<std::string>& argum
   return {};
 }
 
+AreaLine ReadAreaLine(CLI::App& app, const std::vector<std::string>& arguments,
+                      const std::string& names) {
+  const CommandLine line = ReadCommandLine(app, arguments);
+  if (line.outcome == CommandLine::Outcome::kHelp) return {AreaLine::Outcome::kHelp, line.text};
+  if (line.outcome == CommandLine::Outcome::kRefused) {
+    return {AreaLine::Outcome::kRefused, line.text};
+  }
+  AreaLine read;
+  read.chosen = ChosenSubcommand(app);
+  read.rest = app.remaining(true);
+  if (read.chosen == nullptr) {
+    read.outcome = AreaLine::Outcome::kRefused;
+    read.text = read.rest.empty() ? "falta la orden (" + names + ")"
+                                  : "orden desconocida: " + read.rest.front();
+  }
+  return read;
+}
+
 }  // namespace atalaya

@@ -34,4 +34,17 @@ CommandLine ReadCommandLine(CLI::App& app, const std::vector<std::string>& argum
 // The subcommand chosen, or none.
 CLI::App* ChosenSubcommand(const CLI::App& app);
 
+// How an area with subcommands read its line.
+struct AreaLine {
+  enum class Outcome { kRead, kHelp, kRefused } outcome = Outcome::kRead;
+  std::string text;               // kHelp: the help asked for; kRefused: why, in Spanish
+  CLI::App* chosen = nullptr;     // kRead: the subcommand
+  std::vector<std::string> rest;  // kRead: the words left over, for the subcommand to judge
+};
+
+// Reads `arguments` into `app`, whose subcommands `names` lists for the message when none or
+// an unknown one is given ("upload", "dump o rebuild").
+AreaLine ReadAreaLine(CLI::App& app, const std::vector<std::string>& arguments,
+                      const std::string& names);
+
 }  // namespace atalaya

@@ -7,6 +7,11 @@
 
 namespace atalaya {
 
+// The exit statuses of every command: 0 done, 1 the operation failed, 2 a command line the tool
+// does not take.
+inline constexpr int kExitFailed = 1;
+inline constexpr int kExitUsage = 2;
+
 class TextTable;
 struct Settings;
 

@@ -9,6 +9,8 @@
 #include <memory>
 
 #include "cli/cli_options.h"
+#include "cli/cli_serial.h"
+#include "cli/command_table.h"
 #include "cli/terminal_sinks.h"
 #include "core/config/cp1252.h"
 #include "core/config/text_keys.h"
@@ -18,19 +20,12 @@
 #include "core/service/checksum.h"
 #include "core/service/eeprom_transfer.h"
 #include "core/service/service_link.h"
-#include "core/service/service_session.h"
 #include "core/service/terminal.h"
 #include "core/shell/file_limits.h"
 #include "platform/files/file_io.h"
-#include "platform/serial/qt_reply_timer.h"
-#include "platform/serial/qt_serial_port.h"
-#include "platform/steady_clock.h"
 
 namespace atalaya {
 namespace {
-
-constexpr int kFailed = 1;
-constexpr int kUsage = 2;
 
 // Loads an EEPROM file in the format asked for, or the one its content and name show, and
 // tells which rows it gave.
@@ -114,12 +109,12 @@ int RunOffline(const CliRequest& request, const TextTable& texts, const Settings
   if (request.action == CliRequest::Action::kEepromConvert) {
     // The output holds every row, so the input must give every row.
     if (!LoadImageFile(request, request.file, EepromRowSet().set(), image, texts, user)) {
-      return kFailed;
+      return kExitFailed;
     }
-    return SaveImageFile(request.output, request.to, image, texts, user) ? 0 : kFailed;
+    return SaveImageFile(request.output, request.to, image, texts, user) ? 0 : kExitFailed;
   }
   // Showing reads what is there; rows the file lacks show as erased.
-  if (!LoadGivenRows(request, request.file, image, texts, user)) return kFailed;
+  if (!LoadGivenRows(request, request.file, image, texts, user)) return kExitFailed;
   const EepromFields fields(image, settings.symbol_rates);
   const std::vector<FieldRow> rows = DescribeFields(fields.Interpret(), texts);
   if (request.json) {
@@ -160,21 +155,19 @@ class CliSession {
   CliSession(const CliRequest& request, const TextTable& texts)
       : request_(request),
         texts_(texts),
-        port_(texts),
-        session_(port_, timer_, image_,
-                 ServiceSessionSinks{log_, status_, capture_, pages_, user_, texts_, clock_}),
-        link_(session_.link()),
-        transfer_(session_.eeprom()) {
+        serial_(texts, log_, capture_),
+        user_(serial_.user),
+        image_(serial_.image),
+        link_(serial_.session.link()),
+        transfer_(serial_.session.eeprom()) {
     link_.set_reply_interval_ms(request.timeout_ms);
-    FeedLink(port_, timer_, link_);
-    port_.on_lost = [this](const std::string& message) { user_.ShowError(message); };
-    timer_.on_timeout = [this] {
+    serial_.timer.on_timeout = [this] {
       capture_.timed_out = true;
       link_.OnReplyTimeout();
       // A typed command's time-out only reaches the terminal pane; here it must be said.
       if (request_.action == CliRequest::Action::kSend) {
         user_.ShowError(texts_.Text(text_key::kNoReply));
-        QCoreApplication::exit(kFailed);
+        QCoreApplication::exit(kExitFailed);
       }
     };
   }
@@ -187,15 +180,11 @@ class CliSession {
                             request_.action == CliRequest::Action::kEepromVerify;
     if (sends_file &&
         !LoadImageFile(request_, request_.file, WantedRows(request_), image_, texts_, user_)) {
-      return kFailed;
+      return kExitFailed;
     }
     SerialLine line = request_.line;
     line.device = request_.port;
-    port_.Apply(line);
-    if (auto error = port_.Open()) {
-      user_.ShowError(*error);
-      return kFailed;
-    }
+    if (!serial_.Open(line)) return kExitFailed;
     switch (request_.action) {
       case CliRequest::Action::kSend:
         capture_.on_reply = [](std::string_view line) {
@@ -215,7 +204,7 @@ class CliSession {
       case CliRequest::Action::kHelp:
         break;
     }
-    return kUsage;
+    return kExitUsage;
   }
 
  private:
@@ -229,35 +218,30 @@ class CliSession {
     transfer_.on_finished = [this, kind](TransferOutcome outcome) {
       QCoreApplication::exit(Finish(kind, outcome));
     };
-    if (!transfer_.Start(kind, request_.range, request_.row + 1)) return kFailed;
+    if (!transfer_.Start(kind, request_.range, request_.row + 1)) return kExitFailed;
     return std::nullopt;
   }
 
   int Finish(TransferKind kind, TransferOutcome outcome) {
-    if (outcome != TransferOutcome::kSuccess) return kFailed;
-    if (kind == TransferKind::kVerify) return differing_rows_ == 0 ? 0 : kFailed;
+    if (outcome != TransferOutcome::kSuccess) return kExitFailed;
+    if (kind == TransferKind::kVerify) return differing_rows_ == 0 ? 0 : kExitFailed;
     if (kind != TransferKind::kRead) return 0;
     const auto bytes = image_.Bytes();
     if (!bytes) {
       // The decoder sent something that is not a byte; the message names the first place.
       image_.CheckCells(texts_, user_);
-      return kFailed;
+      return kExitFailed;
     }
-    return SaveImageFile(request_.file, request_.to, image_, texts_, user_) ? 0 : kFailed;
+    return SaveImageFile(request_.file, request_.to, image_, texts_, user_) ? 0 : kExitFailed;
   }
 
   const CliRequest& request_;
   const TextTable& texts_;
-  CliOperator user_;
-  ProgressLine status_;
   DiscardedLog log_;
   ReplyCapture capture_;
-  NoPages pages_;
-  SteadyClock clock_;
-  QtReplyTimer timer_;
-  QtSerialPort port_;
-  EepromImage image_;
-  ServiceSession session_;
+  CliSerial serial_;
+  CliOperator& user_;
+  EepromImage& image_;
   ServiceLink& link_;
   EepromTransfer& transfer_;
   int differing_rows_ = 0;
@@ -269,7 +253,7 @@ int RunServiceLine(const std::vector<std::string>& line, const TextTable& texts,
   const CliParse parse = ParseCommandLine(line);
   if (!parse.request) {
     std::fprintf(stderr, "atalaya-cli: %s\n\n%s", parse.error.c_str(), kCliUsage);
-    return kUsage;
+    return kExitUsage;
   }
   const CliRequest& request = *parse.request;
   if (request.action == CliRequest::Action::kHelp) {

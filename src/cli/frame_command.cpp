@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "cli/command_line.h"
+#include "cli/command_table.h"
 #include "cli/terminal_sinks.h"
 #include "core/image/frame_image.h"
 #include "core/shell/file_limits.h"
@@ -26,9 +27,6 @@ const char kFrameUsage[] =
     "  --quality   calidad JPEG de 1 a 100\n";
 
 namespace {
-
-constexpr int kFailed = 1;
-constexpr int kUsage = 2;
 
 struct FrameRequest {
   std::string capture;
@@ -97,16 +95,13 @@ std::optional<std::string> Parse(const std::vector<std::string>& arguments, Fram
            "4:3 (720 x 576), 16:9 (1024 x 576) u original (el tamaño capturado)");
   AddValue(*convert, "--quality", quality, "N", "calidad JPEG de 1 a 100");
 
-  const CommandLine line = ReadCommandLine(app, arguments);
-  if (line.outcome == CommandLine::Outcome::kHelp) {
+  const AreaLine line = ReadAreaLine(app, arguments, "convert");
+  if (line.outcome == AreaLine::Outcome::kHelp) {
     help = line.text;
     return std::nullopt;
   }
-  if (line.outcome == CommandLine::Outcome::kRefused) return line.text;
-  const std::vector<std::string> rest = app.remaining(true);
-  if (ChosenSubcommand(app) == nullptr) {
-    return rest.empty() ? "falta la orden (convert)" : "orden desconocida: " + rest.front();
-  }
+  if (line.outcome == AreaLine::Outcome::kRefused) return line.text;
+  const std::vector<std::string>& rest = line.rest;
   if (size && !ParseSize(*size, request.width, request.height)) return "tamaño no válido: " + *size;
   if (format) {
     const std::optional<PictureFormat> picture_format = ParseFormat(*format);
@@ -142,13 +137,13 @@ int RunFrameCommand(const std::vector<std::string>& arguments, const TextTable& 
   }
   if (error) {
     std::fprintf(stderr, "atalaya-cli frame: %s\n\n%s", error->c_str(), kFrameUsage);
-    return kUsage;
+    return kExitUsage;
   }
 
   CliOperator user;
   const std::optional<std::string> capture =
       ReadFileOrSay(request.capture, kCaptureFileLimit, texts, user);
-  if (!capture) return kFailed;
+  if (!capture) return kExitFailed;
   if (const auto message =
           ShortCaptureMessage(texts, capture->size(), request.width, request.height)) {
     user.ShowInformation(*message);
@@ -159,9 +154,9 @@ int RunFrameCommand(const std::vector<std::string>& arguments, const TextTable& 
   if (bytes.empty()) {
     // Only a capture size the settings should never hold gets here.
     user.ShowError(FileNotSavedMessage(texts, request.output, ""));
-    return kFailed;
+    return kExitFailed;
   }
-  return WriteFileOrSay(request.output, bytes, texts, user) ? 0 : kFailed;
+  return WriteFileOrSay(request.output, bytes, texts, user) ? 0 : kExitFailed;
 }
 
 }  // namespace atalaya

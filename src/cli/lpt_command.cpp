@@ -8,17 +8,13 @@
 #include <memory>
 #include <optional>
 
+#include "cli/cli_serial.h"
 #include "cli/command_line.h"
-#include "cli/terminal_sinks.h"
-#include "core/eeprom/eeprom_image.h"
+#include "cli/command_table.h"
 #include "core/lpt/firmware_upload.h"
-#include "core/service/service_session.h"
 #include "platform/files/file_io.h"
 #include "platform/lpt/lpt_spec.h"
 #include "platform/lpt/port_for_run.h"
-#include "platform/serial/qt_reply_timer.h"
-#include "platform/serial/qt_serial_port.h"
-#include "platform/steady_clock.h"
 
 namespace atalaya {
 
@@ -38,9 +34,6 @@ const char kLptUsage[] =
 
 namespace {
 
-constexpr int kFailed = 1;
-constexpr int kUsage = 2;
-
 struct LptRequest {
   std::string port;
   std::string lpt;
@@ -56,50 +49,35 @@ class LptSession {
       : request_(request),
         texts_(texts),
         settings_(settings),
-        port_(texts),
-        session_(port_, timer_, image_,
-                 ServiceSessionSinks{log_, status_, terminal_, pages_, user_, texts_, clock_}),
-        upload_(session_.EnableUpload(
-            FirmwareUploadSinks{status_, log_, terminal_, pages_, user_, texts_, clock_},
+        serial_(texts, unused_log_, terminal_),
+        upload_(serial_.session.EnableUpload(
+            FirmwareUploadSinks{serial_.status, log_, terminal_, serial_.pages, serial_.user,
+                                texts_, serial_.clock},
             ParallelSide{[this] { return ParallelPortForRun(request_.lpt, settings_, texts_); },
                          [this] { return DelaysOf(settings_); }})) {
-    FeedLink(port_, timer_, session_.link());
-    port_.on_lost = [this](const std::string& message) { user_.ShowError(message); };
     upload_.on_finished = [](UploadOutcome outcome) {
-      QCoreApplication::exit(outcome == UploadOutcome::kSuccess ? 0 : kFailed);
+      QCoreApplication::exit(outcome == UploadOutcome::kSuccess ? 0 : kExitFailed);
     };
-    upload_.on_check_finished = [](bool good) { QCoreApplication::exit(good ? 0 : kFailed); };
+    upload_.on_check_finished = [](bool good) { QCoreApplication::exit(good ? 0 : kExitFailed); };
   }
 
-  // Opens the serial port; false, the user told why, when it cannot.
   bool OpenSerial() {
     SerialLine line = SerialLineOf(settings_);
     line.device = request_.port;
-    port_.Apply(line);
-    if (auto error = port_.Open()) {
-      user_.ShowError(*error);
-      return false;
-    }
-    return true;
+    return serial_.Open(line);
   }
 
   FirmwareUpload& upload() { return upload_; }
-  Operator& user() { return user_; }
+  Operator& user() { return serial_.user; }
 
  private:
   const LptRequest& request_;
   const TextTable& texts_;
   const Settings& settings_;
-  CliOperator user_;
-  ProgressLine status_;
   StderrLog log_;
-  DiscardedLog terminal_;  // the page's log already shows every line on standard error
-  NoPages pages_;
-  SteadyClock clock_;
-  QtReplyTimer timer_;
-  QtSerialPort port_;
-  EepromImage image_;
-  ServiceSession session_;
+  DiscardedLog terminal_;    // the page's log already shows every line on standard error
+  DiscardedLog unused_log_;  // the EEPROM's, which no command here uses
+  CliSerial serial_;
   FirmwareUpload& upload_;
 };
 
@@ -130,16 +108,13 @@ std::optional<std::string> ParseUpload(const std::vector<std::string>& arguments
   upload->add_flag("--no-phases", no_phases, "pregunta el resultado sin esperar esa línea");
   upload->add_flag("--no-progress", no_progress, "sin velocidad ni tiempo restante");
 
-  const CommandLine line = ReadCommandLine(app, arguments);
-  if (line.outcome == CommandLine::Outcome::kHelp) {
+  const AreaLine line = ReadAreaLine(app, arguments, "upload");
+  if (line.outcome == AreaLine::Outcome::kHelp) {
     help = line.text;
     return std::nullopt;
   }
-  if (line.outcome == CommandLine::Outcome::kRefused) return line.text;
-  const std::vector<std::string> rest = app.remaining(true);
-  if (ChosenSubcommand(app) == nullptr) {
-    return rest.empty() ? "falta la orden (upload)" : "orden desconocida: " + rest.front();
-  }
+  if (line.outcome == AreaLine::Outcome::kRefused) return line.text;
+  const std::vector<std::string>& rest = line.rest;
   if (request.port.empty()) return "falta --port";
   if (request.file.empty() || !rest.empty()) return "hace falta un ARCHIVO";
   if (phases && no_phases) return "--phases y --no-phases a la vez";
@@ -174,16 +149,13 @@ std::optional<std::string> ParseCheck(const std::vector<std::string>& arguments,
   CLI::App* check =
       app.add_subcommand("check", "pide al decodificador que compruebe su puerto paralelo");
   AddValue(*check, "--port", request.port, "DISPOSITIVO", "puerto serie del decodificador");
-  const CommandLine line = ReadCommandLine(app, arguments);
-  if (line.outcome == CommandLine::Outcome::kHelp) {
+  const AreaLine line = ReadAreaLine(app, arguments, "check");
+  if (line.outcome == AreaLine::Outcome::kHelp) {
     help = line.text;
     return std::nullopt;
   }
-  if (line.outcome == CommandLine::Outcome::kRefused) return line.text;
-  const std::vector<std::string> rest = app.remaining(true);
-  if (ChosenSubcommand(app) == nullptr) {
-    return rest.empty() ? "falta la orden (check)" : "orden desconocida: " + rest.front();
-  }
+  if (line.outcome == AreaLine::Outcome::kRefused) return line.text;
+  const std::vector<std::string>& rest = line.rest;
   if (!rest.empty()) return "sobra: " + rest.front();
   if (request.port.empty()) return "falta --port";
   return std::nullopt;
@@ -198,7 +170,7 @@ std::optional<int> Read(Parser parse, const std::vector<std::string>& arguments,
   std::string help;
   if (const std::optional<std::string> error = parse(arguments, request, help)) {
     std::fprintf(stderr, "atalaya-cli: %s\n\n%s", error->c_str(), kLptUsage);
-    return kUsage;
+    return kExitUsage;
   }
   if (!help.empty()) {
     std::fputs(help.c_str(), stdout);
@@ -218,7 +190,7 @@ int RunFirmwareCommand(const std::vector<std::string>& arguments, const TextTabl
   // The file first: nothing is announced with a length that was never read.
   const std::optional<std::string> bytes =
       ReadFileOrSay(request.file, kMaxUploadLength, texts, session.user());
-  if (!bytes || !session.OpenSerial()) return kFailed;
+  if (!bytes || !session.OpenSerial()) return kExitFailed;
   session.upload().Start(std::vector<uint8_t>(bytes->begin(), bytes->end()), request.options);
   return QCoreApplication::exec();
 }
@@ -228,7 +200,7 @@ int RunLptCommand(const std::vector<std::string>& arguments, const TextTable& te
   LptRequest request;
   if (const std::optional<int> status = Read(ParseCheck, arguments, request)) return *status;
   LptSession session(request, texts, settings);
-  if (!session.OpenSerial()) return kFailed;
+  if (!session.OpenSerial()) return kExitFailed;
   session.upload().StartLptCheck();
   return QCoreApplication::exec();
 }

@@ -134,6 +134,19 @@ TEST_F(FirmwarePageTest, EnviarUploadsAFileWhileTheWindowStaysAlive) {
   EXPECT_TRUE(log.contains("Estado tras apertura y negociación: DNA")) << log.toStdString();
   EXPECT_TRUE(log.contains("%PL?")) << log.toStdString();
 
+  // With phases 1 and 2 the decoder's own line comes while the bytes are still going; it waits
+  // for the upload to be ready for it.
+  user_.information.clear();
+  QTest::keyClick(page->address_list(), Qt::Key_Home);  // 7FE00000: SL, phases 1 and 2
+  ASSERT_TRUE(page->phases_check()->isChecked());
+  AnswerNextDialog(dialog, data_.path() + "/firmware.bin");
+  page->send_button()->click();
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return !user_.information.empty() || !user_.errors.empty(); }, 60000));
+  EXPECT_EQ(user_.information, std::vector<std::string>{kComplete});
+  EXPECT_TRUE(page->log()->toPlainText().contains("$.SL\n%DL?"))
+      << page->log()->toPlainText().toStdString();
+
   user_.information.clear();
   page->check_button()->click();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !user_.information.empty(); }, 20000));

@@ -200,6 +200,11 @@ TEST(FirmwareUploadTest, ByteErrorsAreCountedRecoveredAndTheStopIsSaid) {
     EXPECT_TRUE(rig.Logged("Error en la posición " + std::to_string(first_error) +
                            ". Continuo la transmisión corrigiendo el error..."))
         << c.name;
+    // An error shows the address of the byte it concerns: at byte 0, the start address.
+    ASSERT_GE(rig.status.addresses_shown.size(), 2u);
+    EXPECT_EQ(rig.status.addresses_shown[1],
+              HexDigits(0x7FE00000u + static_cast<uint32_t>(first_error), 8))
+        << c.name;
     // Dirección ends on the last byte sent: the file's last, or none for a storm at byte 0.
     if (first_error == 0) {
       EXPECT_EQ(rig.status.values[1], std::string(c.errors == 1 ? "7FE0012B" : "7FDFFFFF"));

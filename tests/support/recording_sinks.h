@@ -21,7 +21,10 @@ struct RecordingLog : LogPane {
 
 struct RecordingStatus : TaskStatus {
   void ShowTask(std::string_view text) override { values[0] = text; }
-  void ShowAddress(std::string_view text) override { values[1] = text; }
+  void ShowAddress(std::string_view text) override {
+    values[1] = text;
+    addresses_shown.emplace_back(text);
+  }
   void ShowErrors(int64_t count) override {
     values[2] = std::to_string(count);
     errors_shown.push_back(count);
@@ -39,6 +42,7 @@ struct RecordingStatus : TaskStatus {
   }
   std::array<std::string, 5> values;
   std::vector<int64_t> errors_shown;
+  std::vector<std::string> addresses_shown;
   int64_t progress_max = 0;
   int64_t progress = 0;
   int64_t highest_progress = 0;

@@ -8,7 +8,6 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QProcess>
 
 #include "core/config/text_table.h"
 #include "core/eeprom/eeprom_image.h"
@@ -19,6 +18,7 @@
 #include "platform/serial/qt_serial_port.h"
 #include "platform/steady_clock.h"
 #include "support/recording_sinks.h"
+#include "support/virtual_decoder_process.h"
 
 namespace atalaya {
 namespace {
@@ -85,16 +85,11 @@ BENCHMARK(BM_FullWrite)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  QProcess decoder;
-  decoder.start(VIRTUAL_DECODER_PATH, {});
-  if (!decoder.waitForStarted(5000)) return 1;
-  while (!decoder.canReadLine() && decoder.waitForReadyRead(5000)) {
-  }
-  atalaya::g_device = QString::fromUtf8(decoder.readLine()).trimmed();
+  atalaya::VirtualDecoderProcess decoder({});
+  if (!decoder.started()) return 1;
+  atalaya::g_device = decoder.device();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  decoder.terminate();
-  decoder.waitForFinished(5000);
   return 0;
 }

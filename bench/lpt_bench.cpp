@@ -9,7 +9,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QProcess>
 #include <chrono>
 
 #include "core/config/text_table.h"
@@ -18,6 +17,7 @@
 #include "platform/lpt/port_choice.h"
 #include "platform/steady_clock.h"
 #include "support/recording_sinks.h"
+#include "support/virtual_decoder_process.h"
 
 namespace atalaya {
 namespace {
@@ -105,22 +105,12 @@ BENCHMARK(BM_SocketUpload)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  QProcess decoder;
-  // Bytes sent without an announcement are noted on its standard error, one line each: nobody
-  // reads them here, and a full pipe would stall the decoder.
-  decoder.setStandardErrorFile(QProcess::nullDevice());
-  decoder.start(VIRTUAL_DECODER_PATH, {});
-  if (!decoder.waitForStarted(5000)) return 1;
-  for (int line = 0; line < 2; ++line) {
-    while (!decoder.canReadLine() && decoder.waitForReadyRead(5000)) {
-    }
-    const QString text = QString::fromUtf8(decoder.readLine()).trimmed();
-    if (line == 1) atalaya::g_lpt = text.toStdString();
-  }
+  // Bytes sent without an announcement are reported one line each: dropped here.
+  atalaya::VirtualDecoderProcess decoder({}, atalaya::VirtualDecoderProcess::Reports::kDropped);
+  if (!decoder.started()) return 1;
+  atalaya::g_lpt = decoder.lpt().toStdString();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  decoder.terminate();
-  decoder.waitForFinished(5000);
   return 0;
 }

@@ -2,16 +2,17 @@
 // kernel recorded it, so loading the libraries counts) until the main window is on screen, and
 // the resident memory at that moment.
 //   xvfb-run -a build/atalaya-startup-bench [DATA_FOLDER]
+#include <unistd.h>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTabWidget>
 #include <QTest>
 #include <cstdio>
-#include <vector>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
+#include <vector>
 
 #include "gui/eeprom/eeprom_page.h"
 #include "gui/eeprom/interpreted_page.h"

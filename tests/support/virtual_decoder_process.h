@@ -7,14 +7,22 @@
 
 namespace atalaya {
 
-// The real atalaya-virtual-decoder program behind a pseudo-terminal, for tests that talk to
-// it through a real serial port.
+// The real atalaya-virtual-decoder program behind a pseudo-terminal and a parallel-port socket,
+// for tests and benchmarks that talk to it through real ports. What it reports on standard
+// error goes to this program's, so a failing test shows it, or nowhere, for a benchmark that
+// makes it report every byte; never into a pipe nobody reads, which would stall it once full.
 class VirtualDecoderProcess {
  public:
-  explicit VirtualDecoderProcess(const QStringList& arguments) {
+  enum class Reports { kShown, kDropped };
+
+  explicit VirtualDecoderProcess(const QStringList& arguments, Reports reports = Reports::kShown) {
     process_.setProgram(VIRTUAL_DECODER_PATH);
     process_.setArguments(arguments);
-    process_.setProcessChannelMode(QProcess::SeparateChannels);
+    if (reports == Reports::kShown) {
+      process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    } else {
+      process_.setStandardErrorFile(QProcess::nullDevice());
+    }
     process_.start();
     // The first line of its output is the device to open, the second its parallel port.
     if (process_.waitForStarted(5000)) {

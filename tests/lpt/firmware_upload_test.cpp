@@ -266,6 +266,24 @@ TEST(FirmwareUploadTest, APortLostMidwayEndsTheTaskUnlocked) {
   EXPECT_EQ(rig.channel.written.size(), 1u);
 }
 
+// The window's runner catches what the transfer throws and carries on; the upload must then
+// end without asking the decoder for a result it cannot have.
+TEST(FirmwareUploadTest, ATransferEndedByAnUnexpectedErrorAsksNothingMore) {
+  UploadRig rig;
+  rig.upload.set_transfer_runner([](FirmwareUpload::Work, std::function<void()> then) {
+    try {
+      throw std::runtime_error("fallo imprevisto");  // before the transfer could report
+    } catch (const std::exception&) {
+    }
+    then();
+  });
+  ASSERT_TRUE(rig.upload.Start(Firmware(50), OptionsFor(1)));
+  rig.Run();
+  EXPECT_EQ(rig.upload_outcomes, std::vector<UploadOutcome>{UploadOutcome::kNotCompleted});
+  EXPECT_EQ(rig.channel.written.size(), 1u);  // the announcement only
+  EXPECT_FALSE(rig.pages.locked);
+}
+
 TEST(FirmwareUploadTest, ThePortCheckSaysWhatTheDecoderFound) {
   UploadRig rig;
   bool good = false;

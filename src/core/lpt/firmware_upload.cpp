@@ -92,6 +92,7 @@ TransferReport TransferBytes(const std::vector<uint8_t>& data, const UploadOptio
     log.Append(texts.Text(key::kClosingLpt));
     if (!port.Terminate()) log.Append(texts.Text(key::kTermination2Failed));
     LogNotes(io, log);
+    report.ran = true;
   } catch (const PortLost& lost) {
     report.port_lost = true;
     log.Append(lost.what());
@@ -200,7 +201,7 @@ void FirmwareUpload::RunTransfer() {
 
 void FirmwareUpload::AfterTransfer(const TransferReport& report) {
   const TextTable& t = sinks_.texts;
-  if (report.port_not_opened || report.port_lost) {
+  if (!report.ran) {
     Finish(UploadOutcome::kNotCompleted);
     return;
   }

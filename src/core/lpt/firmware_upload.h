@@ -40,14 +40,14 @@ struct ParallelSide {
 
 // How the byte transfer ended.
 struct TransferReport {
+  // The steps ran to the closing of the port. False also for a transfer that never reported
+  // (an unexpected error ended it), so nothing is asked of the decoder after one.
+  bool ran = false;
   size_t position = 0;  // bytes the decoder took
   int64_t errors = 0;   // bytes it had to be sent again
   bool recovery_failed = false;
   bool port_not_opened = false;  // nothing was sent; the user was told
   bool port_lost = false;        // the port went away midway; the user was told
-  bool Completed(size_t length) const {
-    return !port_not_opened && !port_lost && !recovery_failed && errors < 100 && position == length;
-  }
 };
 
 // The byte transfer over the parallel port, blocking, from opening the port to closing it:

@@ -188,6 +188,11 @@ void MainWindow::ConnectUpload() {
   // The bytes go on a worker thread while the window stays alive; the upload goes on on the
   // serial link afterwards, so the pages stay locked until it ends.
   upload.set_transfer_runner([this](FirmwareUpload::Work work, std::function<void()> then) {
+    if (runner_->running()) {
+      // Cannot happen while the pages are locked; should it, the upload still ends properly.
+      then();
+      return;
+    }
     runner_->Start(*firmware_page_->status(), *firmware_page_->log(), std::move(work),
                    std::move(then), TaskRunner::PagesAfter::kLeave);
   });

@@ -21,7 +21,7 @@ build_dir=$(cd "$1" && pwd)
 shift
 options=("$@")
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
-targets=(${FUZZ_TARGETS:-fuzz_ini fuzz_eeprom_files fuzz_channels fuzz_frame fuzz_service_link fuzz_parallel_port})
+targets=(${FUZZ_TARGETS:-fuzz_ini fuzz_eeprom_files fuzz_channels fuzz_frame fuzz_service_link fuzz_parallel_port fuzz_jtag_link})
 
 # A quarantine of 16 MiB instead of 256 still outlives every freed block of an input, and keeps
 # the memory an input touches warm: the targets run a third faster.

@@ -203,4 +203,15 @@ inline constexpr int kSourceFlashTable = 125;
 inline constexpr int kSourceFile = 126;
 inline constexpr int kSendFirmware = 60;
 
+// JTAG.
+inline constexpr int kCpuCode = 115;  // "Código de la CPU", the button and its log line
+inline constexpr int kDcuResetOn = 116;
+inline constexpr int kDcuRunTestIdle = 117;
+inline constexpr int kJtagErrorAtAddress = 119;
+inline constexpr int kDcuResetOff = 121;
+inline constexpr int kCpuType = 122;
+inline constexpr int kCpuCodeWrong = 123;
+inline constexpr int kCpuCodeUnknown = 124;
+inline constexpr int kDcuStatusUnreadable = 345;
+
 }  // namespace atalaya::text_key

@@ -1,0 +1,185 @@
+#include "core/jtag/debug_link.h"
+
+#include "core/config/text_keys.h"
+#include "core/config/text_table.h"
+#include "core/shell/operator.h"
+#include "core/shell/task_status.h"
+
+namespace atalaya {
+namespace {
+
+// How long the decoder may take to acknowledge a byte that was not acknowledged while it went.
+constexpr int kAckWaitBits = 64;
+// What the decoder may still have pending before a request: more means it is not listening.
+constexpr int kReadDrainLimit = 1024;
+constexpr int kWriteDrainLimit = 1023;
+constexpr uint8_t kReadCommand = 1;
+// How many times over a wait for a decoder's byte may be renewed by acknowledges going by.
+constexpr uint64_t kWaitStartRenewals = 8;
+// The pauses around the debug unit's reset, in milliseconds.
+constexpr uint32_t kResetPauseMs = 100;
+
+constexpr uint32_t kSti5510 = 0x2D4CD041;
+constexpr uint32_t kSti5512 = 0x5D406041;
+
+}  // namespace
+
+void DebugLink::BeginConnection() {
+  cable_.SetResetLine(false);
+  cable_.WaitMs(kResetPauseMs);
+  cable_.SetResetLine(true);
+  log_.Append(texts_.Text(text_key::kDcuResetOn));
+  cable_.WaitMs(kResetPauseMs);
+  cable_.ResetTap();
+  log_.Append(texts_.Text(text_key::kDcuRunTestIdle));
+  cable_.WaitMs(kResetPauseMs);
+}
+
+void DebugLink::EndConnection() {
+  cable_.SetResetLine(false);
+  log_.Append(texts_.Text(text_key::kDcuResetOff));
+}
+
+void DebugLink::SendAck() {
+  LinkBit(false, false);
+  LinkBit(true, false);
+  LinkBit(false, false);
+}
+
+bool DebugLink::SendLinkByte(uint8_t value) {
+  LinkBit(false, false);
+  LinkBit(true, false);
+  LinkBit(true, false);
+  // The decoder may acknowledge while the byte is still going: a 1 after a 0 among these
+  // samples (or a 1 at the first of them).
+  uint32_t history = 0;
+  bool acknowledged = false;
+  for (int i = 0; i < 8; ++i) {
+    const bool tdo = LinkBit(((value >> i) & 1) != 0, true);
+    history = ((history | (tdo ? 1u : 0u)) << 1) & 7;
+    if (history == 2) acknowledged = true;
+  }
+  if (!acknowledged) acknowledged = WaitAck(kAckWaitBits);
+  LinkBit(false, false);
+  return acknowledged;
+}
+
+bool DebugLink::SendLinkWord(uint32_t value) {
+  bool all = true;
+  for (int i = 0; i < 4; ++i) all = SendLinkByte(static_cast<uint8_t>(value >> (8 * i))) && all;
+  return all;
+}
+
+bool DebugLink::WaitAck(int limit) {
+  uint32_t history = 0;
+  for (int i = 0; i < limit; ++i) {
+    history = ((history << 1) | (LinkBit(false, true) ? 1u : 0u)) & 7;
+    if (history == 2) return true;  // 0, 1, 0: an acknowledge packet
+  }
+  return false;
+}
+
+bool DebugLink::WaitStart(uint32_t limit) {
+  uint32_t history = 0;
+  uint32_t count = 0;
+  // A late acknowledge or two may go by before the answer starts; a line that does nothing but
+  // acknowledge must still not hold the program forever.
+  const uint64_t most = uint64_t{limit} * kWaitStartRenewals;
+  for (uint64_t bits = 0; count < limit && history != 3 && bits < most; ++bits) {
+    history = ((history << 1) | (LinkBit(false, true) ? 1u : 0u)) & 7;
+    // An acknowledge going by shows the decoder is alive: the wait starts again.
+    if (history == 2) count = 0;
+    ++count;
+  }
+  return history == 3;  // 0, 1, 1: a data packet starts
+}
+
+LinkByte DebugLink::ReadLinkByte() {
+  if (!WaitStart(wait_start_bits_)) return {};
+  LinkByte byte{true, 0};
+  for (int i = 0; i < 8; ++i) {
+    // The fifth bit carries the PC's acknowledge while the byte is still arriving.
+    if (LinkBit(i == 4, true)) byte.value = static_cast<uint8_t>(byte.value | (1u << i));
+  }
+  return byte;
+}
+
+bool DebugLink::Drain(int limit) {
+  for (int dropped = 0; ReadLinkByte().ok;) {
+    if (++dropped >= limit) return false;
+  }
+  return true;
+}
+
+int DebugLink::ReadBlock(uint32_t address, ReadBuffer& buffer) {
+  cable_.EnterLinkMode();
+  // A decoder that is still talking would answer some earlier request: nothing is asked of it.
+  if (!Drain(kReadDrainLimit)) return 0;
+  const bool command = SendLinkByte(kReadCommand);
+  const bool addressed = SendLinkWord(address);
+  const LinkByte count = ReadLinkByte();
+  const int wanted = (count.value & 0xFC) == 0 ? kMaxReadBlock : (count.value & 0xFC);
+  // Once the request has failed, waiting for its answer byte by byte would only cost time.
+  if (!command || !addressed || !count.ok) return 0;
+  int stored = 0;
+  while (stored < wanted) {
+    const LinkByte byte = ReadLinkByte();
+    if (!byte.ok) return 0;
+    buffer[static_cast<size_t>(stored++)] = byte.value;
+  }
+  return wanted;
+}
+
+std::optional<uint32_t> DebugLink::ReadWord(uint32_t address) {
+  ReadBuffer buffer{};
+  if (ReadBlock(address, buffer) > 0) {
+    return uint32_t{buffer[0]} | uint32_t{buffer[1]} << 8 | uint32_t{buffer[2]} << 16 |
+           uint32_t{buffer[3]} << 24;
+  }
+  if (address == kDcuStatusWord) {
+    const std::string& text = texts_.Text(text_key::kDcuStatusUnreadable);
+    log_.Append(text);
+    user_.ShowError(text);
+  }
+  return std::nullopt;
+}
+
+int DebugLink::WriteBlock(uint32_t address, std::span<const uint8_t> data) {
+  const int length = static_cast<int>(data.size());
+  if (length < 4 || length > kMaxWriteBlock || length % 4 != 0) return 0;
+  cable_.EnterLinkMode();
+  if (!Drain(kWriteDrainLimit)) return 0;
+  SendAck();
+  const bool command = SendLinkByte(static_cast<uint8_t>(length & 0xFC));
+  const bool addressed = SendLinkWord(address);
+  if (!command || !addressed) return 0;
+  for (uint8_t byte : data) {
+    if (!SendLinkByte(byte)) return 0;
+  }
+  return length;
+}
+
+bool DebugLink::WriteWord(uint32_t address, uint32_t value) {
+  cable_.EnterLinkMode();
+  if (!Drain(kWriteDrainLimit)) return false;
+  SendAck();
+  const bool command = SendLinkByte(4);
+  const bool addressed = SendLinkWord(address);
+  const bool written = SendLinkWord(value);
+  return command && addressed && written;
+}
+
+std::string CpuText(uint32_t id_code, const TextTable& texts) {
+  switch (id_code) {
+    case 0xFFFFFFFF:
+      return texts.Text(text_key::kCpuCodeWrong);
+    case kSti5510:
+      return texts.Text(text_key::kCpuType) + "STi5510";
+    case kSti5512:
+      return texts.Text(text_key::kCpuType) + "STi5512";
+    default:
+      return texts.Text(text_key::kCpuCodeUnknown);
+  }
+}
+
+}  // namespace atalaya

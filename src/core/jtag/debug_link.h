@@ -1,0 +1,82 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "core/jtag/jtag_cable.h"
+
+namespace atalaya {
+
+class LogPane;
+class Operator;
+class TextTable;
+
+// Addresses of the debug unit itself.
+inline constexpr uint32_t kDcuStatusWord = 0x3000;
+inline constexpr uint32_t kDcuWord2 = 0x3004;
+
+// The most one read request answers, and the buffer it needs (one byte more, as the reads have
+// always been given).
+inline constexpr int kMaxReadBlock = 256;
+using ReadBuffer = std::array<uint8_t, kMaxReadBlock + 1>;
+// The most one write request carries.
+inline constexpr int kMaxWriteBlock = 252;
+
+// A byte the decoder sent over the link, when one came.
+struct LinkByte {
+  bool ok = false;
+  uint8_t value = 0;
+};
+
+// The ST20's debug unit over the JTAG cable: a serial link where every bit is one TCK with TMS
+// low, carrying data and acknowledge packets, and on it the requests that read and write the
+// decoder's memory. Nothing the decoder says is trusted: every wait and every count is bounded.
+class DebugLink {
+ public:
+  // `wait_start_bits` is WStartBits: how many link bits a decoder's byte may take to start.
+  DebugLink(JtagCable& cable, uint32_t wait_start_bits, LogPane& log, Operator& user,
+            const TextTable& texts)
+      : cable_(cable), wait_start_bits_(wait_start_bits), log_(log), user_(user), texts_(texts) {}
+
+  // Bracket every JTAG operation: the debug unit taken out of reset and the TAP reset, then
+  // the reset line held again.
+  void BeginConnection();
+  void EndConnection();
+
+  void SendAck();
+  // Whether the decoder acknowledged the byte.
+  bool SendLinkByte(uint8_t value);
+  // Four bytes, least significant first; true only when all four were acknowledged.
+  bool SendLinkWord(uint32_t value);
+  bool WaitAck(int limit);
+  bool WaitStart(uint32_t limit);
+  LinkByte ReadLinkByte();
+
+  // Reads the block the decoder answers for `address` (4 to 256 bytes) into `buffer`: the
+  // number of bytes stored, or 0 on failure.
+  int ReadBlock(uint32_t address, ReadBuffer& buffer);
+  std::optional<uint32_t> ReadWord(uint32_t address);
+  // Writes `data` (4 to 252 bytes, a multiple of 4) at `address`: its length, or 0 on failure.
+  int WriteBlock(uint32_t address, std::span<const uint8_t> data);
+  bool WriteWord(uint32_t address, uint32_t value);
+
+ private:
+  bool LinkBit(bool tdi, bool sample) { return cable_.ClockTap(false, tdi, sample); }
+  // Reads and drops what the decoder still had to say; false when it said `limit` bytes or more
+  // (it stops there: a decoder that never stops must not hold the program).
+  bool Drain(int limit);
+
+  JtagCable& cable_;
+  uint32_t wait_start_bits_;
+  LogPane& log_;
+  Operator& user_;
+  const TextTable& texts_;
+};
+
+// The log line naming the CPU of an identification code: its type, or why none can be told.
+std::string CpuText(uint32_t id_code, const TextTable& texts);
+
+}  // namespace atalaya

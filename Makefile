@@ -24,7 +24,7 @@ export UBSAN_OPTIONS ?= print_stacktrace=1:halt_on_error=1
 # The test programs of the sanitizer build; the window, the command-line tool and the
 # benchmarks need Qt and are not built there.
 ASAN_TARGETS = atalaya_core_tests atalaya_service_tests atalaya_channels_tests atalaya_sim_tests \
-  atalaya_lpt_tests
+  atalaya_lpt_tests atalaya_jtag_tests
 
 .PHONY: all deps configure build run test test-asan test-tsan fuzz-build fuzz-short fuzz-long \
         fuzz-seeds clean

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/channels/list_records.h"
 #include "sim/channel_image.h"
 #include "sim/test_picture.h"
 
@@ -60,7 +61,7 @@ TEST(FlashChipTest, EraseSetsBlocksToFfAndProgrammingOnlyClearsBits) {
   EXPECT_EQ(FlashChip(broken).size(), 0u);
 }
 
-TEST(DecoderMemoryTest, EveryAreaAtItsAddressAndOnlyRamTakesWrites) {
+TEST(DecoderMemoryTest, EveryAreaAtItsAddressAndOnlyMemoryTakesWrites) {
   DecoderState state;
   PutStartingContents(state);
   DecoderMemory& memory = state.memory;
@@ -73,24 +74,61 @@ TEST(DecoderMemoryTest, EveryAreaAtItsAddressAndOnlyRamTakesWrites) {
   const auto listed = memory.Read(kListChipStart, list.size());
   ASSERT_TRUE(listed.has_value());
   EXPECT_EQ(std::string(listed->begin(), listed->end()), list);
+  // The RAM channel table: the flash table's records without their head, zeros behind them.
+  const size_t records = kSimChannelTable + kTableHeadSize;
+  const auto ram_table = memory.Read(kRamChannelTable, kRamChannelTableSize);
+  ASSERT_TRUE(ram_table.has_value());
+  EXPECT_EQ(std::string(ram_table->begin(), ram_table->begin() + 2002 * 30),
+            list.substr(records, 2002 * 30));
+  EXPECT_EQ(std::vector<uint8_t>(ram_table->begin() + 2002 * 30, ram_table->end()),
+            std::vector<uint8_t>(kRamChannelTableSize - 2002 * 30, 0));
+  // The trap words in the on-chip memory, least significant byte first.
+  EXPECT_EQ(memory.Read(kTrapBlockPointerAddress, 8),
+            (std::vector<uint8_t>{0x40, 0x01, 0x00, 0x80, 0x10, 0x4A, 0xE0, 0x7F}));
 
-  const uint8_t bytes[] = {1, 2, 3, 4};
-  EXPECT_TRUE(memory.Write(kRamStart + 0x1289A0, bytes, 4));
-  EXPECT_EQ(memory.Read(kRamStart + 0x1289A0, 4), std::vector<uint8_t>(bytes, bytes + 4));
-  // Flash changes only by its commands; nothing lies between the areas; nothing crosses an end.
-  EXPECT_FALSE(memory.Write(kFirmwareChipStart, bytes, 4));
-  EXPECT_EQ(memory.Read(kFirmwareChipStart, 4), std::vector<uint8_t>(4, 0xFF));
-  EXPECT_FALSE(memory.Read(0x50000000, 1).has_value());
-  EXPECT_FALSE(memory.Read(kRamStart + kRamSize - 2, 4).has_value());
-  EXPECT_FALSE(memory.Write(kRamStart + kRamSize - 2, bytes, 4));
-  EXPECT_FALSE(memory.Read(0xFFFFFFFF, 2).has_value());
+  struct Case {
+    uint32_t address;
+    size_t readable;  // from the address to its area's end
+    bool writable;    // four bytes from it
+  };
+  const Case cases[] = {
+      {kRamStart, kRamSize, true},
+      {kRamStart + kRamSize - 4, 4, true},
+      {kRamStart + kRamSize - 2, 2, false},  // crosses the end
+      {kRamStart + kRamSize, 0, false},
+      {kOnChipStart + 0x140, kOnChipSize - 0x140, true},
+      {kVideoMemoryStart, kVideoMemorySize, true},
+      {0xC0302900, 0xC0400000 - 0xC0302900, true},
+      {kFrameBufferStart, kVideoMemorySize - 0xD0000, true},
+      {kFirmwareChipStart, 2u << 20, false},
+      {kListChipStart + 0x100, (2u << 20) - 0x100, false},
+      {kBootAreaStart, kBootAreaSize, false},
+      {0xFFFFFFFC, 4, false},
+      {0x50000000, 0, false},
+      {0x00003000, 0, false},  // the debug unit's, not memory
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.address);
+    EXPECT_EQ(memory.ReadableFrom(c.address), c.readable);
+    EXPECT_EQ(memory.Writable(c.address, 4), c.writable);
+    const std::optional<std::vector<uint8_t>> before = memory.Read(c.address, 4);
+    const uint8_t bytes[] = {1, 2, 3, 4};
+    EXPECT_EQ(memory.Write(c.address, bytes, 4), c.writable);
+    if (c.writable) {
+      EXPECT_EQ(memory.Read(c.address, 4), std::vector<uint8_t>(bytes, bytes + 4));
+    } else {
+      EXPECT_EQ(memory.Read(c.address, 4), before) << "a refused write changes nothing";
+    }
+  }
+  // The frame buffer is a window of the video memory.
+  EXPECT_EQ(memory.frame_buffer()[0], 1);
+  EXPECT_EQ(memory.video_memory()[kFrameBufferStart - kVideoMemoryStart + 1], 2);
 
   // The boot loader area reaches the top of the address space; only an upload writes it.
   memory.boot_area()[kBootAreaSize - 1] = 0x5A;
   EXPECT_EQ(memory.Read(0xFFFFFFFE, 2), (std::vector<uint8_t>{0xFF, 0x5A}));
-  EXPECT_EQ(memory.Read(kBootAreaStart, 2), std::vector<uint8_t>(2, 0xFF));
   EXPECT_FALSE(memory.Read(kBootAreaStart - 1, 2).has_value());
-  EXPECT_FALSE(memory.Write(kBootAreaStart, bytes, 4));
+  EXPECT_FALSE(memory.Read(0xFFFFFFFF, 2).has_value());
 }
 
 }  // namespace

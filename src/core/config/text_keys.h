@@ -213,5 +213,12 @@ inline constexpr int kCpuType = 122;
 inline constexpr int kCpuCodeWrong = 123;
 inline constexpr int kCpuCodeUnknown = 124;
 inline constexpr int kDcuStatusUnreadable = 345;
+inline constexpr int kReceivingData = 118;
+inline constexpr int kFirmwareRead = 120;
+inline constexpr int kDataSent = 199;
+inline constexpr int kFileInUse = 200;
+inline constexpr int kJtagFileFilter = 208;
+inline constexpr int kBadAddressOrLength = 341;
+inline constexpr int kBadAddress = 342;
 
 }  // namespace atalaya::text_key

@@ -79,6 +79,8 @@ constexpr std::array<ExtraDefault, kExtraTextCount> kExtraDefaults = {{
     {"LptNoDirectIo",
      "Este sistema no permite el acceso directo a los puertos de E/S; use ppdev o un socket. "
      "Dirección :"},
+    {"JtagFlashNotYet",
+     "Esta versión todavía no escribe la flash ni la EEPROM por JTAG; no se ha enviado nada."},
 }};
 
 const std::string kNoText;

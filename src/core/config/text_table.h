@@ -62,8 +62,9 @@ enum class ExtraText {
   kUploadStopped,
   kUploadStoppedOf,
   kLptNoDirectIo,
+  kJtagFlashNotYet,
 };
-inline constexpr int kExtraTextCount = 40;
+inline constexpr int kExtraTextCount = 41;
 
 bool IsTextKey(int key);
 

@@ -70,8 +70,7 @@ bool SendAll(int fd, const std::string& data) {
 
 }  // namespace
 
-ParallelSocketServer::ParallelSocketServer(ParallelPeripheral& peripheral)
-    : peripheral_(peripheral) {
+ParallelSocketServer::ParallelSocketServer(const DecoderPort& port) : port_(port) {
   replies_.reserve(1024);
 }
 
@@ -142,7 +141,7 @@ void ParallelSocketServer::Accept() {
   loop_->Unwatch(listener_);
   loop_->Watch(connection_, [this](short revents) { Serve(revents); });
   // A plan that ends the connection before any access ends it at once.
-  if (peripheral_.fault_plan().close_after_accesses == 0) EndConnection();
+  if (port_.fault_plan().close_after_accesses == 0) EndConnection();
 }
 
 void ParallelSocketServer::Serve(short revents) {
@@ -156,7 +155,7 @@ void ParallelSocketServer::Serve(short revents) {
     EndConnection();  // the PC closed its port access
     return;
   }
-  std::vector<std::string>& violations = peripheral_.state().violations;
+  std::vector<std::string>& violations = port_.state().violations;
   const size_t violations_before = violations.size();
   replies_.clear();
   const bool go_on = RunRequests(buffer, static_cast<size_t>(n));
@@ -169,7 +168,7 @@ void ParallelSocketServer::Serve(short revents) {
 }
 
 bool ParallelSocketServer::RunRequests(const uint8_t* bytes, size_t count) {
-  const int64_t limit = peripheral_.fault_plan().close_after_accesses;
+  const int64_t limit = port_.fault_plan().close_after_accesses;
   for (size_t i = 0; i < count; ++i) {
     partial_[partial_count_++] = bytes[i];
     if (partial_count_ < kRequestSize) continue;
@@ -177,12 +176,12 @@ bool ParallelSocketServer::RunRequests(const uint8_t* bytes, size_t count) {
     const uint8_t operation = partial_[0];
     const uint16_t offset = static_cast<uint16_t>(partial_[1] | (partial_[2] << 8));
     if (operation == kWrite) {
-      peripheral_.Write(offset, partial_[3]);
+      port_.Write(offset, partial_[3]);
     } else if (operation == kRead) {
-      replies_.push_back(static_cast<char>(peripheral_.Read(offset)));
+      replies_.push_back(static_cast<char>(port_.Read(offset)));
     } else {
-      peripheral_.state().violations.push_back("puerto paralelo: operación desconocida 0x" +
-                                               HexDigits(operation, 2) + "; conexión cerrada");
+      port_.state().violations.push_back("puerto paralelo: operación desconocida 0x" +
+                                         HexDigits(operation, 2) + "; conexión cerrada");
       return false;
     }
     if (limit >= 0 && ++accesses_ >= limit) return false;

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "sim/io/server_loop.h"
-#include "sim/lpt/parallel_peripheral.h"
+#include "sim/lpt/decoder_port.h"
 
 namespace atalaya::sim {
 
@@ -17,14 +17,16 @@ namespace atalaya::sim {
 // (other programs speak it): the PC connects when it opens port access and closes when done;
 // each register access is 4 bytes, 'W' (0x57) or 'R' (0x52), the offset as 16-bit little-endian,
 // a value byte (0 for 'R'); a read is answered by exactly one byte, writes by nothing; strictly
-// in order. Any other operation byte ends the connection and is a protocol violation.
+// in order. Any other operation byte ends the connection and is a protocol violation. The
+// accesses go to the decoder's port: the firmware loader and, when the port has one, the JTAG
+// TAP, as DecoderPort shares the registers between them.
 //
 // One PC at a time, as one cable: while a connection is served the next one waits, queued by the
 // system, and is taken when the first ends. A PC that closes and at once reconnects for its next
 // operation is so never turned away, whatever order the server sees the two in.
 class ParallelSocketServer {
  public:
-  explicit ParallelSocketServer(ParallelPeripheral& peripheral);
+  explicit ParallelSocketServer(const DecoderPort& port);
   // Stops listening and removes the socket file (if it is still ours) and the folder Open made.
   ~ParallelSocketServer();
   ParallelSocketServer(const ParallelSocketServer&) = delete;
@@ -55,7 +57,7 @@ class ParallelSocketServer {
   // the connection must end (an unknown operation, or the plan's last access served).
   bool RunRequests(const uint8_t* bytes, size_t count);
 
-  ParallelPeripheral& peripheral_;
+  DecoderPort port_;
   ServerLoop* loop_ = nullptr;
   int listener_ = -1;
   int connection_ = -1;

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,9 @@
 #include "sim/io/parallel_socket_server.h"
 #include "sim/io/serial_server.h"
 #include "sim/io/server_loop.h"
+#include "sim/jtag/jtag_fault_plan.h"
+#include "sim/jtag/jtag_tap.h"
+#include "sim/lpt/decoder_port.h"
 #include "sim/lpt/parallel_peripheral.h"
 #include "sim/service/service_mode_decoder.h"
 #include "sim/state/decoder_state.h"
@@ -43,6 +47,7 @@ void OnStopSignal(int) { g_stop_requested = 1; }
 struct Options {
   FaultPlan plan;
   LptFaultPlan lpt_plan;
+  JtagFaultPlan jtag_plan;
   std::string lpt_socket_path;
   std::string eeprom_path;
   std::string link_path;
@@ -59,7 +64,9 @@ void PrintUsage(std::FILE* out) {
       "Decodificador virtual: atiende los comandos del modo servicio por un\n"
       "pseudoterminal y su puerto paralelo por un socket. La primera línea de la salida\n"
       "es el dispositivo a abrir como puerto serie; la segunda, unix:RUTA, el socket a\n"
-      "usar como puerto paralelo (--lpt unix:RUTA).\n"
+      "usar como puerto paralelo (--lpt unix:RUTA). En ese puerto están a la vez el\n"
+      "cargador de firmware y el cable JTAG (una CPU STi5512 con su unidad de\n"
+      "depuración).\n"
       "Empieza con una EEPROM de ejemplo, la de un decodificador ya configurado (país\n"
       "ESP, proveedor 000C, idiomas, EPG, número de serie, satélites ASTRA y HOTBIRD).\n"
       "\n"
@@ -108,6 +115,18 @@ void PrintUsage(std::FILE* out) {
       "  --lpt-perror-stuck    PError queda alto tras el pulso de nInit\n"
       "  --lpt-close-after N   cierra la conexión tras N accesos a los registros\n"
       "\n"
+      "JTAG:\n"
+      "  --jtag-cpu CPU        código de identificación de otra CPU: 5510 (STi5510) o\n"
+      "                        unknown (una que el programa no conoce); 5512 es la normal\n"
+      "  --jtag-tdo-stuck 0|1  TDO queda fijo a ese nivel, como con un cable roto\n"
+      "  --jtag-no-ack         no confirma nunca los bytes que envía el PC\n"
+      "  --jtag-late-ack       confirma cada byte del PC tarde, después de su último bit\n"
+      "  --jtag-blocks-of N    contesta a cada lectura con N bytes como mucho (múltiplo de\n"
+      "                        4, de 4 a 256), así que 256 bytes necesitan varias\n"
+      "                        peticiones\n"
+      "  --jtag-chatter        envía bytes sin que se los pidan, sin parar\n"
+      "  --jtag-stop-read-at N corta la respuesta de cada lectura tras N bytes de datos\n"
+      "\n"
       "Se detiene con SIGTERM o SIGINT (Ctrl+C).\n",
       kProgram);
 }
@@ -154,6 +173,37 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& options)
        : option == "--lpt-nack-byte" ? options.lpt_plan.nack_byte
                                      : options.lpt_plan.close_after_accesses) =
           static_cast<int>(*count);
+    } else if (option == "--jtag-cpu") {
+      const std::optional<std::string_view> cpu = value();
+      if (cpu == "5512") {
+        options.jtag_plan.idcode = kSti5512IdCode;
+      } else if (cpu == "5510") {
+        options.jtag_plan.idcode = kSti5510IdCode;
+      } else if (cpu == "unknown") {
+        options.jtag_plan.idcode = kUnknownCpuIdCode;
+      } else {
+        return "--jtag-cpu necesita 5512, 5510 o unknown";
+      }
+    } else if (option == "--jtag-tdo-stuck") {
+      const std::optional<long long> level = number(0, 1);
+      if (!level) return "--jtag-tdo-stuck necesita un nivel, 0 o 1";
+      options.jtag_plan.tdo_stuck = static_cast<int>(*level);
+    } else if (option == "--jtag-blocks-of") {
+      const std::optional<long long> size = number(4, 256);
+      if (!size || *size % 4 != 0) {
+        return "--jtag-blocks-of necesita un múltiplo de 4 entre 4 y 256";
+      }
+      options.jtag_plan.read_block = static_cast<int>(*size);
+    } else if (option == "--jtag-stop-read-at") {
+      const std::optional<long long> count = number(0, 255);
+      if (!count) return "--jtag-stop-read-at necesita un número de bytes entre 0 y 255";
+      options.jtag_plan.stop_read_at = static_cast<int>(*count);
+    } else if (option == "--jtag-no-ack") {
+      options.jtag_plan.no_ack = true;
+    } else if (option == "--jtag-late-ack") {
+      options.jtag_plan.late_ack = true;
+    } else if (option == "--jtag-chatter") {
+      options.jtag_plan.chatter = true;
     } else if (option == "--lpt-nack-always") {
       options.lpt_plan.nack_always = true;
       nack_always_given = true;
@@ -281,7 +331,7 @@ bool WriteMemoryFile(const std::string& path, const std::string& bytes) {
 
 // What the running decoder holds in memory, as files a JTAG read would give.
 bool ExportMemory(const std::string& folder, const DecoderState& state) {
-  const auto as_text = [](const std::vector<uint8_t>& bytes) {
+  const auto as_text = [](std::span<const uint8_t> bytes) {
     return std::string(bytes.begin(), bytes.end());
   };
   return WriteMemoryFile(folder + "/frame.bin", as_text(state.memory.frame_buffer())) &&
@@ -319,7 +369,8 @@ int Run(int argc, char** argv) {
     return 1;
   }
   ParallelPeripheral peripheral(state, options.lpt_plan);
-  ParallelSocketServer parallel(peripheral);
+  JtagTap tap(state, options.jtag_plan);
+  ParallelSocketServer parallel(DecoderPort(peripheral, &tap));
   if (const std::optional<std::string> error = parallel.Open(options.lpt_socket_path)) {
     Report(*error);
     return 1;

@@ -33,7 +33,7 @@ struct AnnouncedUpload {
 };
 
 // Everything the virtual decoder holds, in one place, so that every side it is reached from
-// (the service mode on the serial line, the parallel-port peripheral, the JTAG debug unit next)
+// (the service mode on the serial line, the parallel-port peripheral, the JTAG debug unit)
 // sees the same decoder: what "%EE=" writes, a JTAG EEPROM read gives back; what "%SL=" announces,
 // the parallel port fills.
 struct DecoderState {
@@ -57,8 +57,9 @@ struct DecoderState {
   std::vector<std::string> violations;
 };
 
-// What a decoder in use holds beyond its EEPROM: the channel list in its list chip and a test
-// picture in its frame buffer, so a capture or a read of the list shows something real.
+// What a decoder in use holds beyond its EEPROM: the channel list in its list chip and, as the
+// running firmware keeps it, as a RAM channel table at kRamChannelTable; and a test picture in
+// its frame buffer, so a capture or a read of either list shows something real.
 void PutStartingContents(DecoderState& state);
 
 }  // namespace atalaya::sim

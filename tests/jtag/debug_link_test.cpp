@@ -1,0 +1,192 @@
+// The ST20 debug access and the JTAG operations against the virtual decoder's TAP and memory.
+#include "core/jtag/debug_link.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "jtag/jtag_link_rig.h"
+
+namespace atalaya {
+namespace {
+
+constexpr uint32_t kRamTable = 0x401289A0;
+constexpr uint32_t kFrame = 0xC00D0000;
+
+TEST(DebugLinkTest, TheCpuIsNamedByItsIdentificationCode) {
+  struct Case {
+    const char* name;
+    sim::JtagFaultPlan plan;
+    const char* code;
+    const char* cpu;
+  };
+  const Case cases[] = {
+      {"STi5512", {}, "5D406041", "Tipo de CPU : STi5512"},
+      {"STi5510", {.idcode = sim::kSti5510IdCode}, "2D4CD041", "Tipo de CPU : STi5510"},
+      {"unknown",
+       {.idcode = sim::kUnknownCpuIdCode},
+       "1D45A041",
+       "¡Código de CPU desconocido!  Comprueba que el decodificador esté encendido y que el jtag "
+       "esté bien construido."},
+      {"TDO stuck high",
+       {.tdo_stuck = 1},
+       "FFFFFFFF",
+       "¡Código de CPU erroneo!  Comprueba que el decodificador esté encendido y que el jtag "
+       "esté bien construido."},
+  };
+  for (const Case& c : cases) {
+    JtagLinkRig rig(c.plan);
+    ASSERT_TRUE(IdentifyCpu(rig.io, rig.context)) << c.name;
+    EXPECT_EQ(rig.log.lines,
+              (std::vector<std::string>{"Abriendo LPT1", "Reset DCU activado",
+                                        "Estado de la DCU : Run-Test/Idle",
+                                        std::string("Código de la CPU (IDCODE) : ") + c.code, c.cpu,
+                                        "Reset DCU desactivado", "Cerrando LPT1"}))
+        << c.name;
+    EXPECT_TRUE(rig.user.errors.empty()) << c.name;
+    EXPECT_FALSE(rig.port.is_open()) << c.name;
+  }
+}
+
+TEST(DebugLinkTest, BlocksAndWordsGoBothWays) {
+  JtagLinkRig rig;
+  rig.Connect();
+  ReadBuffer block{};
+  ASSERT_EQ(rig.link.ReadBlock(kRamTable, block), 256);
+  EXPECT_EQ(std::vector<uint8_t>(block.begin(), block.begin() + 256), rig.Memory(kRamTable, 256));
+  EXPECT_EQ(rig.link.ReadWord(kDcuStatusWord), std::optional<uint32_t>(1));
+
+  std::vector<uint8_t> data(252);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 3 + 1);
+  ASSERT_EQ(rig.link.WriteBlock(0x40000100, data), 252);
+  EXPECT_EQ(rig.Memory(0x40000100, 252), data);
+  ASSERT_TRUE(rig.link.WriteWord(0x40000400, 0x12345678));
+  EXPECT_EQ(rig.Memory(0x40000400, 4), (std::vector<uint8_t>{0x78, 0x56, 0x34, 0x12}));
+  EXPECT_EQ(rig.link.WriteBlock(0x40000100, std::vector<uint8_t>(6)), 0);  // not a whole word
+  rig.link.EndConnection();
+  EXPECT_EQ(rig.state.violations, std::vector<std::string>{});
+}
+
+TEST(DebugLinkTest, AMisbehavingLinkFailsTheRequestAndNothingElse) {
+  struct Case {
+    const char* name;
+    sim::JtagFaultPlan plan;
+    int block;    // what a 256-byte read gives
+    bool writes;  // whether a word write goes through
+  };
+  const Case cases[] = {
+      {"late acknowledges", {.late_ack = true}, 256, true},
+      {"answers of 64 bytes", {.read_block = 64}, 64, true},
+      {"no acknowledge", {.no_ack = true}, 0, false},
+      {"a decoder that never stops", {.chatter = true}, 0, false},
+      {"a read that stops halfway", {.stop_read_at = 100}, 0, true},
+  };
+  for (const Case& c : cases) {
+    JtagLinkRig rig(c.plan, 64);
+    rig.Connect();
+    ReadBuffer block{};
+    EXPECT_EQ(rig.link.ReadBlock(kFrame, block), c.block) << c.name;
+    if (c.block > 0) {
+      EXPECT_EQ(std::vector<uint8_t>(block.begin(), block.begin() + c.block),
+                rig.Memory(kFrame, static_cast<size_t>(c.block)))
+          << c.name;
+    }
+    EXPECT_EQ(rig.link.WriteWord(0x40000800, 0xCAFEF00D), c.writes) << c.name;
+    if (!c.writes && c.plan.chatter) {
+      EXPECT_NE(rig.Memory(0x40000800, 4), (std::vector<uint8_t>{0x0D, 0xF0, 0xFE, 0xCA}))
+          << "nothing is sent to a decoder that is still talking";
+    }
+  }
+}
+
+TEST(DebugLinkTest, AnUnreadableStatusWordSaysSo) {
+  JtagLinkRig rig({.no_ack = true}, 64);
+  rig.Connect();
+  EXPECT_FALSE(rig.link.ReadWord(kDcuStatusWord));
+  const char kMessage[] =
+      "Se produjo un error leyendo el registro de estado de la DCU. Verifica que el Jtag está "
+      "bien construido.";
+  EXPECT_EQ(rig.user.errors, std::vector<std::string>{kMessage});
+  EXPECT_EQ(rig.log.lines.back(), kMessage);
+  // Other words fail quietly.
+  EXPECT_FALSE(rig.link.ReadWord(0x40000000));
+  EXPECT_EQ(rig.user.errors.size(), 1u);
+}
+
+TEST(JtagOperationsTest, AReceiveReadsWholeBlocksPastItsLengthAndHandsOverTheImage) {
+  struct Case {
+    JtagSource source;
+    uint32_t address;
+    uint32_t count;
+    size_t allocation;
+  };
+  const Case cases[] = {
+      {JtagSource::kRamTable, kRamTable, 0x7650, 0x7700},  // asks 76FF, stops after 7700
+      {JtagSource::kRamTable, kRamTable, 0x7600, 0x7601},
+      {JtagSource::kFile, 0x40000000, 6, 257},
+  };
+  for (const Case& c : cases) {
+    JtagLinkRig rig;
+    Settings settings;
+    const std::optional<MemoryImage> image =
+        ReceiveMemory(rig.io, c.source, c.address, c.count, settings, rig.context);
+    ASSERT_TRUE(image) << std::hex << c.count;
+    EXPECT_EQ(image->allocation(), c.allocation);
+    EXPECT_EQ(std::vector<uint8_t>(image->data(), image->data() + image->size()),
+              rig.Memory(c.address, image->size()));
+    EXPECT_EQ(rig.user.information, std::vector<std::string>{"¡ Firmware leído con éxito !"});
+    EXPECT_EQ(rig.status.values, (std::array<std::string, 5>{}));
+    EXPECT_FALSE(rig.port.is_open());
+  }
+}
+
+TEST(JtagOperationsTest, ReceiveFailuresSayWhereOrWhy) {
+  Settings settings;
+  {
+    JtagLinkRig rig;
+    EXPECT_FALSE(
+        ReceiveMemory(rig.io, JtagSource::kCapture, 0x40000000, 0x98000, settings, rig.context));
+    EXPECT_EQ(rig.user.errors, std::vector<std::string>{"¡ Dirección o longitud incorrecta !"});
+    EXPECT_EQ(rig.log.lines, (std::vector<std::string>{"Abriendo LPT1", "Cerrando LPT1"}));
+  }
+  {
+    // The boot area ends at 0: its last 8 bytes are read, nothing past them.
+    JtagLinkRig rig;
+    EXPECT_FALSE(
+        ReceiveMemory(rig.io, JtagSource::kFile, 0xFFFFFF00, 0x200, settings, rig.context));
+    EXPECT_EQ(rig.user.errors,
+              std::vector<std::string>{"Se ha producido un error en la dirección :  00000000"});
+    EXPECT_EQ(rig.status.errors_shown.back(), 1);
+  }
+  {
+    JtagLinkRig rig({}, 1024, {.close_after_accesses = 500});
+    EXPECT_FALSE(
+        ReceiveMemory(rig.io, JtagSource::kFile, 0x40000000, 0x1000, settings, rig.context));
+    ASSERT_EQ(rig.user.errors.size(), 1u);
+    EXPECT_EQ(rig.log.lines.back(), "Cerrando LPT1");
+    EXPECT_FALSE(rig.port.is_open());
+  }
+}
+
+TEST(JtagOperationsTest, ASendToRamPatchesAPartialLastWord) {
+  JtagLinkRig rig;
+  const uint32_t address = 0x40001000;
+  const std::vector<uint8_t> before = rig.Memory(address, 8);
+  MemoryImage image = MemoryImage::ForSend(6);
+  for (size_t i = 0; i < 6; ++i) image.data()[i] = static_cast<uint8_t>(0xA0 + i);
+  EXPECT_EQ(SendMemoryToRam(rig.io, image, address, rig.context), std::optional<uint32_t>(6));
+  std::vector<uint8_t> expected(image.data(), image.data() + 6);
+  expected.push_back(before[6]);
+  expected.push_back(before[7]);
+  EXPECT_EQ(rig.Memory(address, 8), expected);
+  EXPECT_EQ(rig.user.information, std::vector<std::string>{"¡ Datos enviados con éxito !"});
+  // During a RAM send Dirección counts from 0, the offset reached.
+  EXPECT_EQ(rig.status.addresses_shown[1], "00000004");
+
+  JtagLinkRig low;
+  EXPECT_FALSE(SendMemoryToRam(low.io, image, 0x3FFFFFFC, low.context));
+  EXPECT_EQ(low.user.errors, std::vector<std::string>{"¡ Dirección incorrecta !"});
+}
+
+}  // namespace
+}  // namespace atalaya

@@ -21,6 +21,7 @@
 #include "gui/channels/channels_page.h"
 #include "gui/eeprom/eeprom_page.h"
 #include "gui/eeprom/hex_grid.h"
+#include "gui/jtag/jtag_page.h"
 #include "gui/lpt/firmware_page.h"
 #include "gui/main/about_page.h"
 #include "gui/service/terminal_page.h"
@@ -241,7 +242,8 @@ TEST_F(MainWindowTest, ControlsFollowTheAnchoringRules) {
     EXPECT_EQ(c.control->geometry(), c.rule(c.page->size()))
         << c.control->objectName().toStdString();
   }
-  for (LoggedTaskPage* page : {static_cast<LoggedTaskPage*>(firmware), jtag}) {
+  for (LoggedTaskPage* page :
+       {static_cast<LoggedTaskPage*>(firmware), static_cast<LoggedTaskPage*>(jtag)}) {
     EXPECT_EQ(page->status()->y(), page->height() - 134);
   }
   EXPECT_EQ(eeprom->status()->y(), eeprom->height() - 134);

@@ -11,6 +11,7 @@
 #include <QThread>
 #include <stdexcept>
 
+#include "gui/jtag/jtag_page.h"
 #include "gui/main/main_window.h"
 #include "gui/shell/logged_task_page.h"
 #include "gui/shell/page_lock.h"

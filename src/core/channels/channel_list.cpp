@@ -208,15 +208,21 @@ bool ChannelList::BuildImage(std::string& image) {
   return true;
 }
 
+std::optional<std::string> ChannelList::BuildRamTable(size_t size) {
+  std::string table(size, '\0');
+  if (const auto error = EncodeChannels(channels_, 0, table)) {
+    user_.ShowError(ConversionErrorText(*error, texts_));
+    return std::nullopt;
+  }
+  return table;
+}
+
 bool ChannelList::SaveListFile(const std::string& path, std::string& image,
                                const ListFileWriter& write) {
   if (ram_list_ && list_loaded_) {
-    std::string fresh(image.size(), '\0');
-    if (const auto error = EncodeChannels(channels_, 0, fresh)) {
-      user_.ShowError(ConversionErrorText(*error, texts_));
-      return false;
-    }
-    image = std::move(fresh);
+    std::optional<std::string> fresh = BuildRamTable(image.size());
+    if (!fresh) return false;
+    image = std::move(*fresh);
   } else if (!BuildImage(image)) {
     return false;
   }

@@ -60,6 +60,9 @@ class ChannelList {
   bool list_loaded() const { return list_loaded_; }
   void set_list_loaded(bool loaded) { list_loaded_ = loaded; }
   bool ram_list() const { return ram_list_; }
+  // A receive of a RAM table marks the list as RAM's (no transponders) as it starts, one of a
+  // flash table clears the mark.
+  void set_ram_list(bool ram) { ram_list_ = ram; }
   TablePosition tcs_position() const { return tcs_position_; }
   TablePosition tpt_position() const { return tpt_position_; }
   // Appending a second image moves the positions to its tables; the page puts them back.
@@ -82,6 +85,10 @@ class ChannelList {
   // chooses, writes every record and wipes the other copies. On a failure (no list, a RAM
   // list, a cell that is not a number) the user is told and nothing changes.
   bool BuildImage(std::string& image);
+
+  // A RAM list as the decoder holds it: `size` zero bytes with the channel records from the
+  // start. Nothing, the user told which cell, when a cell is not a number.
+  std::optional<std::string> BuildRamTable(size_t size);
 
   // The image save of "Guardar como...": a flash list is built into `image`; a RAM list
   // becomes a zero-filled image of the same length holding the channel records. Then the

@@ -220,5 +220,9 @@ inline constexpr int kFileInUse = 200;
 inline constexpr int kJtagFileFilter = 208;
 inline constexpr int kBadAddressOrLength = 341;
 inline constexpr int kBadAddress = 342;
+inline constexpr int kLengthLabel = 114;  // "Longitud : "
+inline constexpr int kSourceRamTable = 127;
+inline constexpr int kSourceCapture = 229;
+inline constexpr int kSourceEeprom = 47;  // the "Eeprom" page's own caption
 
 }  // namespace atalaya::text_key

@@ -16,6 +16,7 @@
 #include "gui/eeprom/eeprom_page.h"
 #include "gui/eeprom/interpreted_page.h"
 #include "gui/image/picture_page.h"
+#include "gui/jtag/jtag_page.h"
 #include "gui/lpt/firmware_page.h"
 #include "gui/main/about_page.h"
 #include "gui/service/terminal_page.h"
@@ -97,12 +98,7 @@ void MainWindow::BuildPages() {
 
   eeprom_page_ = new EepromPage(context_, image_, rules_, fields_);
   firmware_page_ = new FirmwarePage(context_, settings_);
-  jtag_page_ = new LoggedTaskPage(
-      context_,
-      {text_key::kStatusGroup,
-       {text_key::kStatusTask, text_key::kJtagStatusAddress, text_key::kStatusErrors,
-        text_key::kStatusSpeed, text_key::kStatusRemaining}},
-      "JtagLog");
+  jtag_page_ = new JtagPage(context_, settings_);
   terminal_page_ = new TerminalPage(context_);
   channels_page_ = new ChannelsPage(context_);
   picture_page_ = new PicturePage(context_, settings_);
@@ -176,6 +172,7 @@ void MainWindow::ConnectSerialTasks() {
   });
   connect(terminal_page_->input(), &QLineEdit::returnPressed, this, [this] { SendTerminalLine(); });
   ConnectUpload();
+  ConnectJtag();
 }
 
 void MainWindow::ConnectUpload() {
@@ -199,6 +196,138 @@ void MainWindow::ConnectUpload() {
   connect(firmware_page_->send_button(), &QPushButton::clicked, this, [this] { SendFirmware(); });
   connect(firmware_page_->check_button(), &QPushButton::clicked, this,
           [this] { session_->upload()->StartLptCheck(); });
+}
+
+void MainWindow::ConnectJtag() {
+  connect(jtag_page_->cpu_button(), &QPushButton::clicked, this, [this] {
+    RunJtag([](const JtagContext& c, PortIo& port, const Settings&) { IdentifyCpu(port, c); });
+  });
+  connect(jtag_page_->receive_button(), &QPushButton::clicked, this, [this] { ReceiveJtag(); });
+  connect(jtag_page_->send_button(), &QPushButton::clicked, this, [this] { SendJtag(); });
+}
+
+void MainWindow::RunJtag(std::function<void(const JtagContext&, PortIo&, const Settings&)> work,
+                         std::function<void()> done) {
+  // What the worker uses is its own: the port, and the settings as the button found them.
+  std::shared_ptr<PortIo> port = MakeParallelPort();
+  auto snapshot = std::make_shared<const Settings>(settings_);
+  const char separator = LocaleDecimalSeparator();
+  runner_->Start(
+      *jtag_page_->status(), *jtag_page_->log(),
+      [this, port, snapshot, separator, work = std::move(work)](TaskStatus& status, LogPane& log,
+                                                                Operator& user) {
+        JtagContext context{status, log, user, texts_, clock_};
+        TakeJtagSettings(*snapshot, context);
+        context.decimal_separator = separator;
+        work(context, *port, *snapshot);
+      },
+      std::move(done));
+}
+
+void MainWindow::ReceiveJtag() {
+  const JtagSource source = jtag_page_->source();
+  if (source == JtagSource::kEeprom) {
+    user_.ShowError(texts_.Text(ExtraText::kJtagFlashNotYet));
+    return;
+  }
+  QString path;
+  if (source == JtagSource::kFile) {
+    int filter = 0;
+    path = dialogs_.AskSaveFile(this, texts_.Text(text_key::kJtagFileFilter), filter, "bin");
+    if (path.isEmpty()) return;
+  }
+  if (source == JtagSource::kRamTable) channel_list_->set_ram_list(true);
+  if (source == JtagSource::kFlashTable) channel_list_->set_ram_list(false);
+  const uint32_t address = jtag_page_->address();
+  const uint32_t count = jtag_page_->length();
+  auto received = std::make_shared<std::optional<MemoryImage>>();
+  RunJtag(
+      [=](const JtagContext& c, PortIo& port, const Settings& settings) {
+        *received = ReceiveMemory(port, source, address, count, settings, c);
+      },
+      [=, this] {
+        if (*received) HandOver(source, path, count, std::move(**received));
+      });
+}
+
+void MainWindow::HandOver(JtagSource source, const QString& path, uint32_t count,
+                          MemoryImage image) {
+  const auto bytes = [&image](size_t size) {
+    return std::string(reinterpret_cast<const char*>(image.data()), size);
+  };
+  switch (source) {
+    case JtagSource::kRamTable:
+      list_image_ = bytes(image.allocation());
+      channel_list_->LoadRamList(list_image_);
+      pages_->setCurrentWidget(channels_page_);
+      return;
+    case JtagSource::kFlashTable: {
+      list_image_ = bytes(image.size());
+      const LoadResult result = channel_list_->LoadFlashList(list_image_, false);
+      if (const std::optional<int> key = LoadFailureTextKey(result)) {
+        user_.ShowError(texts_.Text(*key));
+        list_image_.clear();
+        return;
+      }
+      if (result == LoadResult::kLoaded) pages_->setCurrentWidget(channels_page_);
+      return;
+    }
+    case JtagSource::kCapture:
+      picture_page_->ShowFrame(bytes(image.size()));
+      pages_->setCurrentWidget(picture_page_);
+      return;
+    case JtagSource::kFile:
+      WriteFileOrSay(path.toStdString(), bytes(std::min<size_t>(count, image.size())), texts_,
+                     user_);
+      return;
+    case JtagSource::kEeprom:
+      return;
+  }
+}
+
+void MainWindow::SendJtag() {
+  const JtagSource source = jtag_page_->source();
+  const uint32_t address = jtag_page_->address();
+  std::shared_ptr<MemoryImage> image;
+  switch (source) {
+    case JtagSource::kCapture:
+      return;  // a picture is only ever read
+    case JtagSource::kFlashTable:
+    case JtagSource::kEeprom:
+      user_.ShowError(texts_.Text(ExtraText::kJtagFlashNotYet));
+      return;
+    case JtagSource::kRamTable: {
+      if (!channel_list_->list_loaded() || !channel_list_->ram_list()) {
+        user_.ShowError(texts_.Text(text_key::kNoListLoaded));
+        return;
+      }
+      const uint32_t size = RamTableSize(settings_);
+      const std::optional<std::string> table = channel_list_->BuildRamTable(size);
+      if (!table) return;
+      image = std::make_shared<MemoryImage>(MemoryImage::ForSend(size));
+      std::copy(table->begin(), table->end(), image->data());
+      break;
+    }
+    case JtagSource::kFile: {
+      int filter = 0;
+      const QString path =
+          dialogs_.AskOpenFile(this, texts_.Text(text_key::kFirmwareFileFilter), filter);
+      if (path.isEmpty()) return;
+      const std::optional<std::string> bytes =
+          ReadFileOrSay(path.toStdString(), kMaxUploadLength, texts_, user_);
+      if (!bytes) return;
+      if (InFlashChip(address, settings_)) {
+        user_.ShowError(texts_.Text(ExtraText::kJtagFlashNotYet));
+        return;
+      }
+      image = std::make_shared<MemoryImage>(MemoryImage::ForSend(bytes->size()));
+      std::copy(bytes->begin(), bytes->end(), image->data());
+      break;
+    }
+  }
+  RunJtag([image, address](const JtagContext& c, PortIo& port, const Settings&) {
+    SendMemoryToRam(port, *image, address, c);
+  });
 }
 
 std::unique_ptr<PortIo> MainWindow::MakeParallelPort() {

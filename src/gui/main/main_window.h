@@ -12,6 +12,7 @@
 #include "core/eeprom/eeprom_fields.h"
 #include "core/eeprom/eeprom_files.h"
 #include "core/eeprom/eeprom_image.h"
+#include "core/jtag/jtag_operations.h"
 #include "core/lpt/firmware_upload.h"
 #include "core/service/eeprom_transfer.h"
 #include "core/service/service_link.h"
@@ -35,6 +36,7 @@ class AboutPage;
 class ChannelsPage;
 class EepromPage;
 class FirmwarePage;
+class JtagPage;
 class LoggedTaskPage;
 class PicturePage;
 class TerminalPage;
@@ -84,7 +86,7 @@ class MainWindow : public QWidget, public PageLock {
   // The flash image the loaded channel list came from.
   std::string& list_image() { return list_image_; }
   TaskRunner& runner() { return *runner_; }
-  LoggedTaskPage* jtag_page() const { return jtag_page_; }
+  JtagPage* jtag_page() const { return jtag_page_; }
   TerminalPage* terminal_page() const { return terminal_page_; }
   ChannelsPage* channels_page() const { return channels_page_; }
   AboutPage* about_page() const { return about_page_; }
@@ -102,6 +104,15 @@ class MainWindow : public QWidget, public PageLock {
   void StartTransfer(TransferKind kind);
   void SendTerminalLine();
   void ConnectUpload();
+  void ConnectJtag();
+  // Runs `work` on the page "Firmware (JTag)" through the task runner, with its own port and
+  // the settings as they are now; `done` on the window's thread afterwards.
+  void RunJtag(std::function<void(const JtagContext&, PortIo&, const Settings&)> work,
+               std::function<void()> done = {});
+  void ReceiveJtag();
+  void SendJtag();
+  // Gives what "Recibir" read to the part of the program that wants it.
+  void HandOver(JtagSource source, const QString& path, uint32_t count, MemoryImage image);
   void SendFirmware();
   // The port an operation on the parallel port uses: the one given for this run, or the one
   // that reaches the settings' base on this machine.
@@ -146,7 +157,7 @@ class MainWindow : public QWidget, public PageLock {
   PageControl* pages_ = nullptr;
   EepromPage* eeprom_page_ = nullptr;
   FirmwarePage* firmware_page_ = nullptr;
-  LoggedTaskPage* jtag_page_ = nullptr;
+  JtagPage* jtag_page_ = nullptr;
   TerminalPage* terminal_page_ = nullptr;
   ChannelsPage* channels_page_ = nullptr;
   PicturePage* picture_page_ = nullptr;

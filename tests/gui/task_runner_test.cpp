@@ -108,5 +108,21 @@ TEST_F(TaskRunnerTest, AnExceptionIsReportedAndThePagesUnlock) {
   EXPECT_EQ(page_->status()->value(0)->text(), "Envía");
 }
 
+// A runner that goes while its task waits for the window to show a message must not leave both
+// waiting for each other: the message is shown and the task ends.
+TEST(TaskRunnerEndTest, GoingAwayWhileTheTaskWaitsForAnAnswerEndsBoth) {
+  DataFolder data;
+  RecordingOperator user;
+  MainWindow window(MainWindowOptions{data.folder(), {}, {}}, &user);
+  auto runner = std::make_unique<TaskRunner>(window, user, window.texts());
+  LoggedTaskPage* page = window.jtag_page();
+  ASSERT_TRUE(
+      runner->Start(*page->status(), *page->log(), [](TaskStatus&, LogPane&, Operator& asked) {
+        asked.ShowError("No hay ningún decodificador escuchando en :");
+      }));
+  runner.reset();  // before the window's thread ever turned to answer
+  EXPECT_EQ(user.errors, std::vector<std::string>{"No hay ningún decodificador escuchando en :"});
+}
+
 }  // namespace
 }  // namespace atalaya

@@ -1,5 +1,6 @@
 #include "gui/shell/task_runner.h"
 
+#include <QCoreApplication>
 #include <QThread>
 #include <exception>
 
@@ -13,7 +14,9 @@ TaskRunner::TaskRunner(PageLock& pages, Operator& user, const TextTable& texts, 
 
 TaskRunner::~TaskRunner() {
   if (thread_ != nullptr) {
-    thread_->wait();
+    // A task that is waiting for a message or a question to be answered on this thread could
+    // never end while this thread only waits for it: its calls are still delivered meanwhile.
+    while (!thread_->wait(10)) QCoreApplication::sendPostedEvents(this);
     delete thread_;
   }
 }

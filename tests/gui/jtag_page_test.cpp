@@ -1,0 +1,122 @@
+// The page "Firmware (JTag)": its fields and presets, and operations through the real window to
+// the virtual decoder program over its parallel-port socket.
+#include "gui/jtag/jtag_page.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include "gui/main/main_window.h"
+#include "gui/shell/page_lock.h"
+#include "support/virtual_decoder_process.h"
+#include "test_support.h"
+
+namespace atalaya {
+namespace {
+
+class JtagPageTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<MainWindow> Open(const QString& lpt = {}) {
+    auto window = std::make_unique<MainWindow>(
+        MainWindowOptions{data_.folder(), {}, {}, lpt.toStdString()}, &user_);
+    window->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    return window;
+  }
+  static bool Locked(MainWindow& window) {
+    return IsPageLocked(window.findChild<QWidget*>("TabSheet2"));
+  }
+  // Types `text` over what `field` shows and leaves it with Tab. (Deleting first would empty the
+  // field, which puts the first entry back at once.)
+  static void TypeAndLeave(QComboBox* field, const QString& text) {
+    field->lineEdit()->selectAll();
+    QTest::keyClicks(field->lineEdit(), text);
+    QTest::keyClick(field->lineEdit(), Qt::Key_Tab);
+  }
+
+  DataFolder data_;
+  RecordingOperator user_;
+};
+
+TEST_F(JtagPageTest, FieldsFollowTheirRulesAndSourcesPresetThem) {
+  auto window = Open();
+  QApplication::setActiveWindow(window.get());
+  window->pages()->setCurrentWidget(window->jtag_page());
+  JtagPage* page = window->jtag_page();
+  struct Case {
+    QComboBox* field;
+    const char* typed;
+    const char* shown;
+  };
+  const Case cases[] = {{page->address_field(), "c00d0002", "C00D0000"},
+                        {page->address_field(), "401289a2", "401289A0"},
+                        {page->length_field(), "1234567", "080000"},
+                        {page->length_field(), "7a3", "0007A0"}};
+  for (const Case& c : cases) {
+    c.field->setFocus();
+    TypeAndLeave(c.field, c.typed);
+    EXPECT_EQ(c.field->currentText(), c.shown) << c.typed;
+  }
+  EXPECT_EQ(window->settings().direc_jtag, "401289A0");
+  EXPECT_EQ(window->settings().long_jtag, "0007A0");
+
+  page->source_choice(JtagSource::kCapture)->click();
+  EXPECT_EQ(page->address_field()->currentText(), "C00D0000");
+  EXPECT_EQ(page->length_field()->currentText(), "98000");
+  EXPECT_TRUE(window->settings().usar_jtag_imagen);
+  page->source_choice(JtagSource::kFile)->click();  // leaves the fields as they are
+  EXPECT_EQ(page->address_field()->currentText(), "C00D0000");
+  EXPECT_TRUE(window->settings().usar_jtag_archivo);
+  EXPECT_FALSE(window->settings().usar_jtag_imagen);
+}
+
+TEST_F(JtagPageTest, TheCpuCodeAndAFileReceiveGoThroughTheWindow) {
+  VirtualDecoderProcess decoder({"--strict", "--export", data_.path()});
+  ASSERT_TRUE(decoder.started());
+  auto window = Open(decoder.lpt());
+  JtagPage* page = window->jtag_page();
+
+  page->cpu_button()->click();
+  EXPECT_TRUE(Locked(*window));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !Locked(*window); }, 30000));
+  const QString log = page->log()->toPlainText();
+  EXPECT_TRUE(log.contains("Código de la CPU (IDCODE) : 5D406041\nTipo de CPU : STi5512"))
+      << log.toStdString();
+
+  // 100 bytes of the frame buffer into a file: whole blocks are read, the first 100 written.
+  page->source_choice(JtagSource::kFile)->click();
+  page->address_field()->setEditText("C00D0000");
+  page->length_field()->setEditText("64");
+  DialogAnswer dialog;
+  AnswerNextDialog(dialog, data_.path() + "/frame-start.bin");
+  page->receive_button()->click();
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return !user_.information.empty() || !user_.errors.empty(); }, 60000));
+  EXPECT_EQ(user_.information, std::vector<std::string>{"¡ Firmware leído con éxito !"});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !Locked(*window); }, 5000));
+  ASSERT_TRUE(decoder.Stop());
+  EXPECT_EQ(data_.Read("frame-start.bin"), data_.Read("frame.bin").left(100));
+
+  // Writing into flash over JTAG comes with the trap routine; until then nothing is sent.
+  user_.errors.clear();
+  window->settings().flash1_start = "7FE00000";
+  window->settings().flash_layouts[0].block_count = 1;
+  window->settings().flash_layouts[0].blocks[1] = 0x200000;
+  data_.Write("small.bin", QByteArray(8, '\x11'));
+  page->address_field()->setEditText("7FE00000");
+  AnswerNextDialog(dialog, data_.path() + "/small.bin");
+  page->send_button()->click();
+  EXPECT_EQ(user_.errors,
+            std::vector<std::string>{
+                "Esta versión todavía no escribe la flash ni la EEPROM por JTAG; no se ha enviado "
+                "nada."});
+  EXPECT_FALSE(Locked(*window));
+}
+
+}  // namespace
+}  // namespace atalaya

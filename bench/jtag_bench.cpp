@@ -1,0 +1,189 @@
+// The JTAG cable and the debug link, on a port that does nothing, on the virtual decoder in
+// this program, and over its socket.
+//   build/atalaya-jtag-bench
+// BM_LinkBit: the accesses of one link bit (a read and two writes when TDI repeats, three when it
+//   changes) and the engine's own time per access.
+// BM_ReadBlock / BM_WriteBlock: accesses per byte of a 256-byte read and a 252-byte write on the
+//   virtual decoder, reads and writes apart; "capture_s_at_1us" is what a 98000-byte capture
+//   would take on a legacy port where every access costs about 1 µs.
+// BM_CaptureInProcess: the whole 98000-byte capture from the virtual decoder in this program.
+// BM_SocketCapture: real KB/s of a receive from the virtual decoder program over its socket.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+
+#include "core/config/text_table.h"
+#include "core/jtag/debug_link.h"
+#include "core/jtag/jtag_transfers.h"
+#include "platform/lpt/lpt_spec.h"
+#include "platform/lpt/port_choice.h"
+#include "platform/steady_clock.h"
+#include "sim/jtag/jtag_tap.h"
+#include "sim/lpt/decoder_port.h"
+#include "sim/lpt/parallel_peripheral.h"
+#include "sim/lpt/virtual_port_io.h"
+#include "support/recording_sinks.h"
+#include "support/virtual_decoder_process.h"
+
+namespace atalaya {
+namespace {
+
+constexpr double kCaptureBytes = 0x98000;
+
+// Counts the accesses of whatever port it stands before.
+class CountingPort : public PortIo {
+ public:
+  explicit CountingPort(PortIo* port = nullptr) : port_(port) {}
+  std::optional<std::string> Open() override { return port_ ? port_->Open() : std::nullopt; }
+  void Close() override {
+    if (port_) port_->Close();
+  }
+  std::string Describe() const override { return "contador"; }
+  uint8_t In(uint16_t offset) override {
+    ++reads;
+    return port_ ? port_->In(offset) : 0;
+  }
+  void Out(uint16_t offset, uint8_t value) override {
+    ++writes;
+    if (port_) port_->Out(offset, value);
+  }
+  int64_t reads = 0;
+  int64_t writes = 0;
+
+ private:
+  PortIo* port_;
+};
+
+// The virtual decoder in this program, its port counted.
+struct InProcess {
+  InProcess()
+      : loader(state),
+        tap(state),
+        port(sim::DecoderPort(loader, &tap)),
+        counted(&port),
+        cable(counted, clock, 0),
+        link(cable, 1024, log, user, texts) {
+    sim::PutStartingContents(state);
+    counted.Open();
+    link.BeginConnection();
+    cable.EnterLinkMode();
+    counted.reads = counted.writes = 0;
+  }
+  sim::DecoderState state;
+  sim::ParallelPeripheral loader;
+  sim::JtagTap tap;
+  sim::VirtualPortIo port;
+  CountingPort counted;
+  SteadyClock clock;
+  RecordingLog log;
+  RecordingUser user;
+  TextTable texts;
+  JtagCable cable;
+  DebugLink link;
+};
+
+void SetAccessCounters(benchmark::State& state, const CountingPort& port, double bytes) {
+  state.counters["reads_per_byte"] = static_cast<double>(port.reads) / bytes;
+  state.counters["writes_per_byte"] = static_cast<double>(port.writes) / bytes;
+  state.counters["capture_s_at_1us"] =
+      static_cast<double>(port.reads + port.writes) / bytes * kCaptureBytes / 1e6;
+}
+
+void BM_LinkBit(benchmark::State& state) {
+  CountingPort port;
+  SteadyClock clock;
+  JtagCable cable(port, clock, 0);
+  bool tdi = false;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(cable.ClockTap(false, tdi, true));
+    if (state.range(0) != 0) tdi = !tdi;
+  }
+  const auto bits = static_cast<double>(state.iterations());
+  state.counters["reads_per_bit"] = static_cast<double>(port.reads) / bits;
+  state.counters["writes_per_bit"] = static_cast<double>(port.writes) / bits;
+  state.counters["ns_per_access"] =
+      benchmark::Counter(static_cast<double>(port.reads + port.writes),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_LinkBit)->Arg(0)->Arg(1);
+
+void BM_ReadBlock(benchmark::State& state) {
+  InProcess rig;
+  ReadBuffer buffer{};
+  int64_t bytes = 0;
+  for (auto _ : state) bytes += rig.link.ReadBlock(0xC00D0000, buffer);
+  if (bytes != 256 * state.iterations()) state.SkipWithError("una lectura falló");
+  SetAccessCounters(state, rig.counted, static_cast<double>(bytes));
+}
+BENCHMARK(BM_ReadBlock);
+
+void BM_WriteBlock(benchmark::State& state) {
+  InProcess rig;
+  std::vector<uint8_t> data(252, 0x5A);
+  int64_t bytes = 0;
+  for (auto _ : state) bytes += rig.link.WriteBlock(0x40000000, data);
+  if (bytes != 252 * state.iterations()) state.SkipWithError("una escritura falló");
+  SetAccessCounters(state, rig.counted, static_cast<double>(bytes));
+}
+BENCHMARK(BM_WriteBlock);
+
+void BM_CaptureInProcess(benchmark::State& state) {
+  InProcess rig;
+  RecordingStatus status;
+  for (auto _ : state) {
+    MemoryImage image = MemoryImage::ForReceive(0x98000);
+    const uint32_t got =
+        ReceiveRange(rig.link, image, 0xC00D0000, 0x98000, {status, rig.clock, rig.texts});
+    if (got < 0x98000) state.SkipWithError("la captura quedó corta");
+  }
+}
+BENCHMARK(BM_CaptureInProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+std::string g_lpt;
+
+void BM_SocketCapture(benchmark::State& state) {
+  const std::optional<LptSpec> spec = ParseLptSpec(g_lpt);
+  const TextTable texts;
+  if (!spec) {
+    state.SkipWithError("no hay decodificador virtual");
+    return;
+  }
+  std::unique_ptr<PortIo> port = MakePortIo(*spec, texts);
+  if (auto error = port->Open()) {
+    state.SkipWithError(error->c_str());
+    return;
+  }
+  SteadyClock clock;
+  RecordingLog log;
+  RecordingUser user;
+  RecordingStatus status;
+  JtagCable cable(*port, clock, 0);
+  DebugLink link(cable, 1024, log, user, texts);
+  link.BeginConnection();
+  constexpr uint32_t kBytes = 0x1000;  // a part of the capture: the socket is slow
+  for (auto _ : state) {
+    MemoryImage image = MemoryImage::ForReceive(kBytes);
+    if (ReceiveRange(link, image, 0xC00D0000, kBytes, {status, clock, texts}) < kBytes) {
+      state.SkipWithError("la lectura quedó corta");
+    }
+  }
+  link.EndConnection();
+  port->Close();
+  state.counters["KBps"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * kBytes / 1024.0, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SocketCapture)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+}  // namespace
+}  // namespace atalaya
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  atalaya::VirtualDecoderProcess decoder({}, atalaya::VirtualDecoderProcess::Reports::kDropped);
+  if (!decoder.started()) return 1;
+  atalaya::g_lpt = decoder.lpt().toStdString();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

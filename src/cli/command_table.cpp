@@ -8,6 +8,7 @@
 #include "cli/cli_options.h"
 #include "cli/eeprom_command.h"
 #include "cli/frame_command.h"
+#include "cli/jtag_command.h"
 #include "cli/lpt_command.h"
 
 namespace atalaya {
@@ -19,11 +20,12 @@ int RunChecksum(const std::vector<std::string>& arguments, const TextTable& text
 }
 
 // In the order "atalaya-cli --help" lists them.
-constexpr std::array<CommandArea, 7> kAreas = {{
+constexpr std::array<CommandArea, 8> kAreas = {{
     {"eeprom", RunEepromCommand, kCliUsage},
     {"send", RunSendCommand, nullptr},  // its usage is the EEPROM's, a serial operation too
     {"firmware", RunFirmwareCommand, kLptUsage},
     {"lpt", RunLptCommand, nullptr},  // in the firmware's usage, the same ports
+    {"jtag", RunJtagCommand, kJtagUsage},
     {"frame", RunFrameCommand, kFrameUsage},
     {"channels", RunChannelsCommand, kChannelsUsage},
     {"checksum", RunChecksum, kChecksumUsage},

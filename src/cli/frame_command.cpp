@@ -32,10 +32,7 @@ struct FrameRequest {
   std::string capture;
   std::string output;
   PictureFileType type = PictureFileType::kJpeg;
-  int width = 0;
-  int height = 0;
-  PictureFormat format = PictureFormat::k4By3;
-  int quality = 100;
+  PictureChoice picture;
 };
 
 std::optional<int> Number(std::string_view text) {
@@ -76,11 +73,63 @@ std::optional<PictureFormat> ParseFormat(std::string_view text) {
   return std::nullopt;
 }
 
+}  // namespace
+
+PictureChoice PictureChoiceOf(const Settings& settings) {
+  return {settings.capture_width, settings.capture_height, PictureFormatOf(settings),
+          static_cast<int>(settings.Value(Bar::kCalidadJPEG))};
+}
+
+void AddPictureOptions(CLI::App& command, TypedPictureOptions& typed) {
+  AddValue(command, "--size", typed.size, "ANCHOxALTO",
+           "352x576, 528x576, 544x576, 704x576 o 720x576");
+  AddValue(command, "--format", typed.format, "4:3|16:9|original",
+           "4:3 (720 x 576), 16:9 (1024 x 576) u original (el tamaño capturado)");
+  AddValue(command, "--quality", typed.quality, "N", "calidad JPEG de 1 a 100");
+}
+
+std::optional<std::string> TakePictureOptions(const TypedPictureOptions& typed,
+                                              PictureChoice& choice) {
+  if (typed.size && !ParseSize(*typed.size, choice.width, choice.height)) {
+    return "tamaño no válido: " + *typed.size;
+  }
+  if (typed.format) {
+    const std::optional<PictureFormat> format = ParseFormat(*typed.format);
+    if (!format) return "formato no válido: " + *typed.format;
+    choice.format = *format;
+  }
+  if (typed.quality) {
+    const std::optional<int> value = Number(*typed.quality);
+    if (!value || *value < 1 || *value > 100) return "calidad no válida: " + *typed.quality;
+    choice.quality = *value;
+  }
+  return std::nullopt;
+}
+
+int WriteCapturePicture(std::string_view capture, const PictureChoice& choice, PictureFileType type,
+                        const std::string& output, const TextTable& texts, Operator& user) {
+  if (const auto message =
+          ShortCaptureMessage(texts, capture.size(), choice.width, choice.height)) {
+    user.ShowInformation(*message);
+  }
+  const RgbPicture picture =
+      ShownPicture(ConvertFrame(capture, choice.width, choice.height), choice.format);
+  const std::string bytes = EncodePictureFile(picture, type, choice.quality);
+  if (bytes.empty()) {
+    // Only a capture size the settings should never hold gets here.
+    user.ShowError(FileNotSavedMessage(texts, output, ""));
+    return kExitFailed;
+  }
+  return WriteFileOrSay(output, bytes, texts, user) ? 0 : kExitFailed;
+}
+
+namespace {
+
 // Fills `request` from the command line; the reason in Spanish when it is refused, or the help
 // asked for in `help`.
 std::optional<std::string> Parse(const std::vector<std::string>& arguments, FrameRequest& request,
                                  std::string& help) {
-  std::optional<std::string> size, format, quality;
+  TypedPictureOptions typed;
   std::string data_dir;
   CLI::App app("", "atalaya-cli frame");
   PrepareCommandLine(app, "Imágenes de la memoria de imagen del decodificador.");
@@ -90,10 +139,7 @@ std::optional<std::string> Parse(const std::vector<std::string>& arguments, Fram
       "convert", "convierte CAPTURA en la imagen de la página \"Imagen\", BMP o JPEG");
   convert->add_option("CAPTURA", request.capture, "volcado de la memoria de imagen")->type_name("");
   convert->add_option("SALIDA", request.output, "imagen escrita: .bmp o .jpg")->type_name("");
-  AddValue(*convert, "--size", size, "ANCHOxALTO", "352x576, 528x576, 544x576, 704x576 o 720x576");
-  AddValue(*convert, "--format", format, "4:3|16:9|original",
-           "4:3 (720 x 576), 16:9 (1024 x 576) u original (el tamaño capturado)");
-  AddValue(*convert, "--quality", quality, "N", "calidad JPEG de 1 a 100");
+  AddPictureOptions(*convert, typed);
 
   const AreaLine line = ReadAreaLine(app, arguments, "convert");
   if (line.outcome == AreaLine::Outcome::kHelp) {
@@ -102,17 +148,7 @@ std::optional<std::string> Parse(const std::vector<std::string>& arguments, Fram
   }
   if (line.outcome == AreaLine::Outcome::kRefused) return line.text;
   const std::vector<std::string>& rest = line.rest;
-  if (size && !ParseSize(*size, request.width, request.height)) return "tamaño no válido: " + *size;
-  if (format) {
-    const std::optional<PictureFormat> picture_format = ParseFormat(*format);
-    if (!picture_format) return "formato no válido: " + *format;
-    request.format = *picture_format;
-  }
-  if (quality) {
-    const std::optional<int> value = Number(*quality);
-    if (!value || *value < 1 || *value > 100) return "calidad no válida: " + *quality;
-    request.quality = *value;
-  }
+  if (const auto refusal = TakePictureOptions(typed, request.picture)) return refusal;
   if (convert->count("SALIDA") != 1 || !rest.empty()) return "hacen falta CAPTURA y SALIDA";
   const std::optional<PictureFileType> type = PictureFileTypeOf(request.output);
   if (!type) return "la SALIDA debe acabar en .bmp o .jpg: " + request.output;
@@ -125,10 +161,7 @@ std::optional<std::string> Parse(const std::vector<std::string>& arguments, Fram
 int RunFrameCommand(const std::vector<std::string>& arguments, const TextTable& texts,
                     const Settings& settings) {
   FrameRequest request;
-  request.width = settings.capture_width;
-  request.height = settings.capture_height;
-  request.format = PictureFormatOf(settings);
-  request.quality = static_cast<int>(settings.Value(Bar::kCalidadJPEG));
+  request.picture = PictureChoiceOf(settings);
   std::string help;
   const std::optional<std::string> error = Parse(arguments, request, help);
   if (!help.empty()) {
@@ -144,19 +177,7 @@ int RunFrameCommand(const std::vector<std::string>& arguments, const TextTable& 
   const std::optional<std::string> capture =
       ReadFileOrSay(request.capture, kCaptureFileLimit, texts, user);
   if (!capture) return kExitFailed;
-  if (const auto message =
-          ShortCaptureMessage(texts, capture->size(), request.width, request.height)) {
-    user.ShowInformation(*message);
-  }
-  const RgbPicture picture =
-      ShownPicture(ConvertFrame(*capture, request.width, request.height), request.format);
-  const std::string bytes = EncodePictureFile(picture, request.type, request.quality);
-  if (bytes.empty()) {
-    // Only a capture size the settings should never hold gets here.
-    user.ShowError(FileNotSavedMessage(texts, request.output, ""));
-    return kExitFailed;
-  }
-  return WriteFileOrSay(request.output, bytes, texts, user) ? 0 : kExitFailed;
+  return WriteCapturePicture(*capture, request.picture, request.type, request.output, texts, user);
 }
 
 }  // namespace atalaya

@@ -1,14 +1,46 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "cli/command_line.h"
 #include "core/config/settings.h"
 #include "core/config/text_table.h"
+#include "core/image/frame_image.h"
 
 namespace atalaya {
 
+class Operator;
+
 extern const char kFrameUsage[];
+
+// The picture a frame-buffer capture becomes: the width and height it was captured at, how it
+// is shown, and the JPEG quality. Both "frame convert" and "jtag capture" take it.
+struct PictureChoice {
+  int width = 0;
+  int height = 0;
+  PictureFormat format = PictureFormat::k4By3;
+  int quality = 100;
+};
+// The configuration page's capture size, picture format and JPEG quality.
+PictureChoice PictureChoiceOf(const Settings& settings);
+
+// --size, --format and --quality as typed, before they are checked.
+struct TypedPictureOptions {
+  std::optional<std::string> size, format, quality;
+};
+void AddPictureOptions(CLI::App& command, TypedPictureOptions& typed);
+// Takes the typed values into `choice`; the reason, in Spanish, when one is refused.
+std::optional<std::string> TakePictureOptions(const TypedPictureOptions& typed,
+                                              PictureChoice& choice);
+
+// Converts `capture` into the picture the "Imagen" page shows and saves, and writes it to
+// `output` as `type` through an atomic write. A capture too short for its frame is still
+// converted, after saying so. Every problem is told to `user`; returns 0 or kExitFailed.
+int WriteCapturePicture(std::string_view capture, const PictureChoice& choice, PictureFileType type,
+                        const std::string& output, const TextTable& texts, Operator& user);
 
 // "atalaya-cli frame convert CAPTURE OUT.bmp|OUT.jpg [--size 720x576]
 // [--format 4:3|16:9|original] [--quality N]": turns a captured frame buffer into the picture

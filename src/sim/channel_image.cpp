@@ -12,7 +12,9 @@ namespace {
 constexpr size_t kHeadSize = 68;
 constexpr size_t kChannelCapacity = 2002;
 constexpr size_t kTransponderCapacity = 199;
-constexpr size_t kFirmwareEnd = 0x160000;
+// Firmware-like bytes above the two list sections, up to the erased space at the top.
+constexpr size_t kFirmwareStart = 0x20000;
+constexpr size_t kFirmwareEnd = 0x180000;
 
 struct Downlink {
   int megahertz;
@@ -186,11 +188,11 @@ std::string MakeFlashImage(const SimChannelList& list) {
   std::string image(kSimFlashSize, static_cast<char>(0xFF));
   // Firmware: the same bytes every time, from a small generator, standing in for code.
   uint32_t state = 0x2545F491u;
-  for (size_t i = 0; i < kFirmwareEnd; ++i) {
+  for (size_t i = kFirmwareStart; i < kFirmwareEnd; ++i) {
     state = state * 1664525u + 1013904223u;
     image[i] = static_cast<char>(state >> 24);
   }
-  image.replace(0x100, 32, "ST20 Receiver firmware 4.12 (c) ");
+  image.replace(kFirmwareStart + 0x100, 32, "ST20 Receiver firmware 4.12 (c) ");
 
   PutHead(image, kSimTransponderTable, "TPT", 12);
   const size_t tpt_records = kSimTransponderTable + kHeadSize;

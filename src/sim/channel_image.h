@@ -7,14 +7,16 @@
 
 namespace atalaya::sim {
 
-// A decoder's flash with a channel list in it, as the virtual decoder holds it: firmware in
-// the low sections, erased space, and the transponder and channel tables in two sections near
-// the top, each behind its 68-byte head. The records are written here from the record layout
-// itself, not through the program's encoder, so that loading one checks the other.
+// A decoder's flash with a channel list in it, as the virtual decoder holds it: the channel
+// table in the first section (behind a small settings block) and the transponder table in the
+// second, where the program's default TCS and TPT positions look and within the first 50000
+// hex bytes that the JTAG page reads for "Tabla canales FLASH"; firmware-like bytes and erased
+// space above. Each table sits behind its 68-byte head. The records are written here from the
+// record layout itself, not through the program's encoder, so that loading one checks the other.
 
 inline constexpr size_t kSimFlashSize = 0x200000;
-inline constexpr size_t kSimTransponderTable = 0x1C0000;  // at its section's start
-inline constexpr size_t kSimChannelTable = 0x1D0020;      // 20 hex into its section
+inline constexpr size_t kSimTransponderTable = 0x010000;  // at its section's start
+inline constexpr size_t kSimChannelTable = 0x000020;      // 20 hex into its section
 
 struct SimTransponder {
   uint32_t tuner_khz_x1000 = 0;  // the tuner's intermediate frequency in kHz, times 1000

@@ -42,8 +42,8 @@ TEST(ChannelImageTest, LoadsBackAsTheListItWasMadeFrom) {
     ChannelList list(settings, texts, user, '.');
     ASSERT_EQ(list.LoadFlashList(image, false), LoadResult::kLoaded);
     EXPECT_TRUE(user.asked.empty());  // one copy of each table
-    EXPECT_EQ(list.tpt_section_text(), "1C (1C0000)");
-    EXPECT_EQ(list.tcs_section_text(), "1D (1D0040)");
+    EXPECT_EQ(list.tpt_section_text(), "01 (010000)");
+    EXPECT_EQ(list.tcs_section_text(), "00 (000040)");
 
     for (size_t i = 0; i < made.transponders.size(); ++i) {
       const sim::SimTransponder& t = made.transponders[i];

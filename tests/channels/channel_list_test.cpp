@@ -384,8 +384,8 @@ TEST_F(ChannelListTest, ImagesThatEndTooSoonAreReadAndWrittenWithinTheirBytes) {
   ListImage channels_first(0x30000);
   AddList(channels_first, 0x20020, 0x00000, 5, 30);
   const Source sources[] = {
-      {sim::MakeFlashImageWithChannels(300, 40), sim::kSimTransponderTable, sim::kSimChannelTable,
-       kChannelTableBytes, 997},
+      {sim::MakeFlashImageWithChannels(300, 40), sim::kSimChannelTable, sim::kSimTransponderTable,
+       kTransponderTableBytes, 37},
       {channels_first.bytes, 0, 0x20020, kTransponderTableBytes, 37},
   };
   for (const Source& source : sources) {

@@ -170,7 +170,7 @@ TEST_F(ChannelsCommandTest, RebuildWritesTheSameBytesOrMovesTheTables) {
     const char* message;
   };
   const Refusal refusals[] = {
-      {{"rebuild", path, Path("x.bin"), "--tcs-section", "1C"}, 2, "misma sección"},
+      {{"rebuild", path, Path("x.bin"), "--tcs-section", "01"}, 2, "misma sección"},
       {{"rebuild", path, Path("x.bin"), "--tcs-section", "20"}, 1, "fuera de la imagen"},
       {{"rebuild", Path("none.bin"), Path("x.bin")}, 1, "No se ha podido leer el archivo"},
       {{"rebuild", path, (dir_ / "no" / "x.bin").string()}, 1, "No se ha podido guardar"},

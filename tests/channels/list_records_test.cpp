@@ -1,7 +1,6 @@
 // The record layout of the two tables: finding them, and the texts each field becomes and
 // comes back from.
 #include "core/channels/list_records.h"
-#include "core/config/text_table.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +8,7 @@
 
 #include "channels/list_image_builder.h"
 #include "core/channels/list_tables.h"
+#include "core/config/text_table.h"
 
 namespace atalaya {
 namespace {

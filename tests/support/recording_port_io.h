@@ -22,10 +22,14 @@ class RecordingPortIo : public PortIo {
   std::vector<std::string> TakeNotes() override { return port_.TakeNotes(); }
 
   uint8_t In(uint16_t offset) override {
-    trace.push_back("R" + Offset(offset));
+    if (recording) trace.push_back("R" + Offset(offset));
     return port_.In(offset);
   }
   void Out(uint16_t offset, uint8_t value) override {
+    if (!recording) {
+      port_.Out(offset, value);
+      return;
+    }
     char text[8];
     std::snprintf(text, sizeof text, "=%02X", value);
     trace.push_back("W" + Offset(offset) + text);
@@ -40,6 +44,8 @@ class RecordingPortIo : public PortIo {
   }
 
   std::vector<std::string> trace;
+  // Off for long transfers, whose millions of accesses nobody reads one by one.
+  bool recording = true;
 
  private:
   static std::string Offset(uint16_t offset) {

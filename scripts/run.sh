@@ -73,6 +73,14 @@ head -c 16384 "$state_dir/flash.bin" >"$work/firmware.bin"
 echo
 echo "7. Pedir al decodificador que compruebe su puerto paralelo:  atalaya-cli lpt check --port $device"
 "$cli" lpt check --port "$device" 2>&1 | sed 's/^/   /'
+echo
+echo "8. Identificar la CPU por el cable JTAG:  atalaya-cli jtag id --lpt $lpt"
+"$cli" jtag id --lpt "$lpt" 2>/dev/null | sed 's/^/   /'
+echo
+echo "9. Leer por JTAG los primeros bytes de su tabla de canales en RAM:"
+echo "   atalaya-cli jtag read 401289A0 40 ram.bin --lpt $lpt"
+"$cli" jtag read 401289A0 40 "$work/ram.bin" --lpt "$lpt" 2>/dev/null
+od -A x -t x1z -N 64 "$work/ram.bin" | sed 's/^/   /'
 # The decoder above stops with this script, so the hint starts one of its own under a fixed
 # name that the window can be given before the device is known.
 link=/tmp/atalaya-decoder

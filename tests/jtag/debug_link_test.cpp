@@ -99,6 +99,24 @@ TEST(DebugLinkTest, AMisbehavingLinkFailsTheRequestAndNothingElse) {
   }
 }
 
+// The count byte's two low bits carry nothing: 0 to 3 mean a whole block of 256, 41 hex 64.
+TEST(DebugLinkTest, TheCountByteIsReadWithoutItsLowBits) {
+  struct Case {
+    int read_block;
+    int low_bits;
+    int stored;
+  };
+  for (const Case& c :
+       {Case{256, 1, 256}, Case{256, 2, 256}, Case{256, 3, 256}, Case{64, 1, 64}, Case{8, 3, 8}}) {
+    JtagLinkRig rig({.read_block = c.read_block, .count_low_bits = c.low_bits});
+    rig.Connect();
+    ReadBuffer block{};
+    EXPECT_EQ(rig.link.ReadBlock(kFrame, block), c.stored) << c.read_block << "/" << c.low_bits;
+    EXPECT_EQ(std::vector<uint8_t>(block.begin(), block.begin() + c.stored),
+              rig.Memory(kFrame, static_cast<size_t>(c.stored)));
+  }
+}
+
 TEST(DebugLinkTest, AnUnreadableStatusWordSaysSo) {
   JtagLinkRig rig({.no_ack = true}, 64);
   rig.Connect();

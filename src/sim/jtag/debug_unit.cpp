@@ -66,7 +66,8 @@ std::vector<uint8_t> DebugUnit::Answer() {
   if (plan_.stop_read_at >= 0 && static_cast<size_t>(plan_.stop_read_at) < count) {
     answer.resize(static_cast<size_t>(plan_.stop_read_at));
   }
-  answer.insert(answer.begin(), static_cast<uint8_t>(count & 0xFF));  // 256 is sent as 0
+  // 256 is sent as 0; the two low bits carry nothing.
+  answer.insert(answer.begin(), static_cast<uint8_t>((count & 0xFC) | (plan_.count_low_bits & 3)));
   return answer;
 }
 

@@ -11,6 +11,8 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include "gui/channels/channels_page.h"
+#include "gui/lpt/firmware_page.h"
 #include "gui/main/main_window.h"
 #include "gui/shell/page_lock.h"
 #include "support/virtual_decoder_process.h"
@@ -116,6 +118,34 @@ TEST_F(JtagPageTest, TheCpuCodeAndAFileReceiveGoThroughTheWindow) {
                 "Esta versión todavía no escribe la flash ni la EEPROM por JTAG; no se ha enviado "
                 "nada."});
   EXPECT_FALSE(Locked(*window));
+}
+
+// A RAM table received over JTAG becomes the list the program holds: the tuning page comes up
+// and the upload's "Tabla canales FLASH" sees a RAM list, which has no transponders.
+TEST_F(JtagPageTest, AReceivedRamTableBecomesTheLoadedList) {
+  VirtualDecoderProcess decoder({"--strict"});
+  ASSERT_TRUE(decoder.started());
+  auto window = Open(decoder.lpt());
+  JtagPage* page = window->jtag_page();
+  page->source_choice(JtagSource::kRamTable)->click();
+  EXPECT_EQ(page->address_field()->currentText(), "401289A0");
+  EXPECT_EQ(page->length_field()->currentText(), "7600");
+  page->receive_button()->click();
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return !user_.information.empty() || !user_.errors.empty(); }, 120000));
+  ASSERT_EQ(user_.information, std::vector<std::string>{"¡ Firmware leído con éxito !"});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !Locked(*window); }, 5000));
+  EXPECT_TRUE(window->channel_list().list_loaded());
+  EXPECT_TRUE(window->channel_list().ram_list());
+  EXPECT_EQ(window->channel_list().channels().Cell(1, ChannelColumn::kNombre), "TVE 1");
+  EXPECT_EQ(window->list_image().size(), 0x7601u);
+  EXPECT_EQ(window->pages()->currentWidget(), static_cast<QWidget*>(window->channels_page()));
+
+  window->firmware_page()->flash_table_choice()->click();
+  window->firmware_page()->send_button()->click();
+  EXPECT_EQ(user_.errors, std::vector<std::string>{
+                              "¡ La lista de canales en memoria no tiene transpondedores !"});
+  ASSERT_TRUE(decoder.Stop());
 }
 
 }  // namespace

@@ -94,11 +94,13 @@ CommandLine ReadCommandLine(CLI::App& app, const std::vector<std::string>& argum
 AreaLine ReadAreaLine(CLI::App& app, const std::vector<std::string>& arguments,
                       const std::string& names) {
   const CommandLine line = ReadCommandLine(app, arguments);
-  if (line.outcome == CommandLine::Outcome::kHelp) return {AreaLine::Outcome::kHelp, line.text};
-  if (line.outcome == CommandLine::Outcome::kRefused) {
-    return {AreaLine::Outcome::kRefused, line.text};
-  }
   AreaLine read;
+  if (line.outcome != CommandLine::Outcome::kRead) {
+    read.outcome = line.outcome == CommandLine::Outcome::kHelp ? AreaLine::Outcome::kHelp
+                                                               : AreaLine::Outcome::kRefused;
+    read.text = line.text;
+    return read;
+  }
   read.chosen = ChosenSubcommand(app);
   read.rest = app.remaining(true);
   if (read.chosen == nullptr) {

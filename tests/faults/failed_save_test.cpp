@@ -214,8 +214,8 @@ class SaveUnderFailureTest : public ::testing::TestWithParam<Obstacle> {
 
 // A window on the folder, shown, as the user has it before the save.
 std::unique_ptr<MainWindow> OpenWindow(const QString& folder, RecordingOperator& user) {
-  auto window =
-      std::make_unique<MainWindow>(MainWindowOptions{folder.toStdString() + "/", {}, {}}, &user);
+  auto window = std::make_unique<MainWindow>(
+      MainWindowOptions{folder.toStdString() + "/", {}, {}, {}}, &user);
   window->show();
   if (!QTest::qWaitForWindowExposed(window.get())) return nullptr;
   return window;

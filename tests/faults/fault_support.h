@@ -82,7 +82,7 @@ class DecoderWindow {
     if (!decoder_->started()) return;
     const QString port = through_link ? port_link() : decoder_->device();
     window_ = std::make_unique<MainWindow>(
-        MainWindowOptions{data_.folder(), {}, port.toStdString()}, &user_);
+        MainWindowOptions{data_.folder(), {}, port.toStdString(), {}}, &user_);
     window_->show();
     if (!QTest::qWaitForWindowExposed(window_.get())) {
       window_.reset();

@@ -27,7 +27,7 @@ class EepromPageTest : public ::testing::Test {
  protected:
   std::unique_ptr<MainWindow> Open(const QString& port = {}) {
     auto window = std::make_unique<MainWindow>(
-        MainWindowOptions{data_.folder(), {}, port.toStdString()}, &user_);
+        MainWindowOptions{data_.folder(), {}, port.toStdString(), {}}, &user_);
     window->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     return window;
@@ -85,8 +85,8 @@ TEST_F(EepromPageTest, HandEditsFollowTheTwoDigitRules) {
     QString cell;
   };
   const Case cases[] = {
-      {"a5", Qt::Key_Return, "A5"},  {"G1", Qt::Key_Return, "3C"}, {"", Qt::Key_Return, "3C"},
-      {"7", Qt::Key_Return, "3C"},   {"12", Qt::Key_Escape, "3C"}, {"4d9", Qt::Key_Return, "4D"},
+      {"a5", Qt::Key_Return, "A5"}, {"G1", Qt::Key_Return, "3C"}, {"", Qt::Key_Return, "3C"},
+      {"7", Qt::Key_Return, "3C"},  {"12", Qt::Key_Escape, "3C"}, {"4d9", Qt::Key_Return, "4D"},
   };
   for (const Case& c : cases) {
     window->image().SetCell(3, 5, "3C");
@@ -112,7 +112,8 @@ TEST_F(EepromPageTest, SendingAnImageWithABadCellSaysWhereAndSendsNothing) {
   auto window = Open();
   window->image().SetCell(27, 4, "F");
   window->eeprom_page()->send_button()->click();
-  EXPECT_EQ(user_.errors, std::vector<std::string>{"¡ La dirección 1A3 contiene un dato erroneo !"});
+  EXPECT_EQ(user_.errors,
+            std::vector<std::string>{"¡ La dirección 1A3 contiene un dato erroneo !"});
   EXPECT_TRUE(!IsPageLocked(window->findChild<QWidget*>("TabSheet1")));
   EXPECT_TRUE(window->terminal_page()->pane()->toPlainText().isEmpty());
 }
@@ -171,8 +172,8 @@ TEST_F(EepromPageTest, TheTerminalSendsTypedLinesAndShowsReplies) {
   QTest::keyClick(input, Qt::Key_Return);
   EXPECT_TRUE(input->text().isEmpty());
   ASSERT_TRUE(QTest::qWaitFor([&] { return pane->toPlainText().contains("$.PR"); }, 10000));
-  EXPECT_EQ(pane->toPlainText(), "%PR?" + QString::fromStdString(AddChecksum("%PR?").substr(4)) +
-                                     "\n$.PR");
+  EXPECT_EQ(pane->toPlainText(),
+            "%PR?" + QString::fromStdString(AddChecksum("%PR?").substr(4)) + "\n$.PR");
   EXPECT_EQ(window->link().current_task(), ServiceTask::kTerminalLine);
 
   // Up calls the sent line back, Down returns to what was being typed.

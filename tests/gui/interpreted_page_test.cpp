@@ -22,7 +22,8 @@ namespace {
 class InterpretedPageTest : public ::testing::Test {
  protected:
   InterpretedPageTest()
-      : window_(std::make_unique<MainWindow>(MainWindowOptions{data_.folder(), {}, {}}, &user_)) {
+      : window_(
+            std::make_unique<MainWindow>(MainWindowOptions{data_.folder(), {}, {}, {}}, &user_)) {
     window_->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
     page_ = window_->eeprom_page()->interpreted();
@@ -97,7 +98,9 @@ TEST_F(InterpretedPageTest, EditorsWriteStraightIntoTheImage) {
   QTest::keyClicks(name, "hispasat");
   EXPECT_EQ(name->text(), "HISPASAT");
   emit name->editingFinished();
-  EXPECT_EQ(Bytes(0x030, 9), "48495350415341540" "0");
+  EXPECT_EQ(Bytes(0x030, 9),
+            "48495350415341540"
+            "0");
   Choose(page_->satellite(1).symbol_rate, 0);
   EXPECT_EQ(Bytes(0x04C, 1), "00");
 }
@@ -138,7 +141,8 @@ TEST_F(InterpretedPageTest, FilesLoadAndSaveInEachFormat) {
   EXPECT_EQ(user_.errors.back(), "¡ Fichero de eeprom erróneo !");
   EXPECT_FALSE(window_->LoadEepromFile(data_.path() + "/missing.bin", EepromFileFormat::kRaw));
   EXPECT_TRUE(user_.errors.back().starts_with("No se ha podido leer el archivo :"));
-  EXPECT_FALSE(window_->SaveEepromFile(data_.path() + "/no/such/folder.bin", EepromFileFormat::kRaw));
+  EXPECT_FALSE(
+      window_->SaveEepromFile(data_.path() + "/no/such/folder.bin", EepromFileFormat::kRaw));
   EXPECT_TRUE(user_.errors.back().starts_with("No se ha podido guardar el archivo :"));
   EXPECT_EQ(Bytes(0, 2048), kept);
 }

@@ -32,7 +32,7 @@ struct ThreadNotingUser : RecordingOperator {
 class TaskRunnerTest : public ::testing::Test {
  protected:
   TaskRunnerTest()
-      : window_(MainWindowOptions{data_.folder(), {}, {}}, &user_),
+      : window_(MainWindowOptions{data_.folder(), {}, {}, {}}, &user_),
         runner_(window_, user_, window_.texts()),
         page_(window_.jtag_page()) {
     window_.show();
@@ -113,7 +113,7 @@ TEST_F(TaskRunnerTest, AnExceptionIsReportedAndThePagesUnlock) {
 TEST(TaskRunnerEndTest, GoingAwayWhileTheTaskWaitsForAnAnswerEndsBoth) {
   DataFolder data;
   RecordingOperator user;
-  MainWindow window(MainWindowOptions{data.folder(), {}, {}}, &user);
+  MainWindow window(MainWindowOptions{data.folder(), {}, {}, {}}, &user);
   auto runner = std::make_unique<TaskRunner>(window, user, window.texts());
   LoggedTaskPage* page = window.jtag_page();
   ASSERT_TRUE(

@@ -168,6 +168,36 @@ TEST_P(SocketPortTest, EachAccessIsFourBytesInOrderAndReadsGetThePeersAnswer) {
                                  Request('W', 0, 0xAB) + Request('W', 2, 0xFF));
 }
 
+// Reads made ahead of their use go in their place in the sequence and get their own answers,
+// however many are in flight (more than the port keeps: the excess is collected on the way).
+TEST_P(SocketPortTest, ReadsAnsweredLaterKeepTheirPlaceAndTheirAnswers) {
+  WirePeer peer(GetParam(), {});
+  ASSERT_FALSE(peer.spec().empty());
+  std::string expected;
+  {
+    SocketPort port(texts_, *ParseLptSpec(peer.spec()));
+    ASSERT_EQ(port.Open(), std::nullopt);
+    std::vector<uint8_t> values(100, 0);
+    for (size_t i = 0; i < values.size(); ++i) {
+      const auto written = static_cast<uint8_t>(i * 3);
+      port.Out(kDataRegister, written);
+      port.InLater(kDataRegister, &values[i]);
+      expected += Request('W', 0, written) + Request('R', 0, 0);
+    }
+    port.Collect();
+    for (size_t i = 0; i < values.size(); ++i)
+      EXPECT_EQ(values[i], static_cast<uint8_t>(i * 3)) << i;
+    // A plain read after a run still gets its own answer.
+    uint8_t pending = 0;
+    port.InLater(kControlRegister, &pending);
+    EXPECT_EQ(port.In(kStatusRegister), FirstValue(kStatusRegister));
+    EXPECT_EQ(pending, FirstValue(kControlRegister));
+    expected += Request('R', 2, 0) + Request('R', 1, 0);
+    port.Close();
+  }
+  EXPECT_EQ(peer.Received(), expected);
+}
+
 TEST_P(SocketPortTest, WritesWithNoReadAfterThemAllReachThePeerByClose) {
   WirePeer peer(GetParam(), {});
   ASSERT_FALSE(peer.spec().empty());

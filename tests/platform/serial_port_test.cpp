@@ -96,7 +96,7 @@ TEST(SerialPortProblemTest, AHolderWithoutALockFileIsFoundByItsOpenDevice) {
 TEST(SerialPortProblemTest, AMissingDeviceIsNamedInSpanishAtStartUp) {
   DataFolder data;
   RecordingOperator user;
-  MainWindow window({data.folder(), {}, "/dev/ttyNOPE9"}, &user);
+  MainWindow window({data.folder(), {}, "/dev/ttyNOPE9", {}}, &user);
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !user.errors.empty(); }, 2000));

@@ -52,11 +52,16 @@ bool DebugLink::SendLinkByte(uint8_t value) {
   LinkBit(true, false);
   // The decoder may acknowledge while the byte is still going: a 1 after a 0 among these
   // samples (or a 1 at the first of them).
+  // The data bits do not depend on what comes back: they go as one run, looked at after.
+  std::array<uint8_t, 8> samples{};
+  for (int i = 0; i < 8; ++i) {
+    cable_.ClockTapLater(false, ((value >> i) & 1) != 0, &samples[static_cast<size_t>(i)]);
+  }
+  cable_.Collect();
   uint32_t history = 0;
   bool acknowledged = false;
-  for (int i = 0; i < 8; ++i) {
-    const bool tdo = LinkBit(((value >> i) & 1) != 0, true);
-    history = ((history | (tdo ? 1u : 0u)) << 1) & 7;
+  for (uint8_t status : samples) {
+    history = ((history | (JtagCable::Tdo(status) ? 1u : 0u)) << 1) & 7;
     if (history == 2) acknowledged = true;
   }
   if (!acknowledged) acknowledged = WaitAck(kAckWaitBits);
@@ -96,10 +101,16 @@ bool DebugLink::WaitStart(uint32_t limit) {
 
 LinkByte DebugLink::ReadLinkByte() {
   if (!WaitStart(wait_start_bits_)) return {};
+  // The fifth bit carries the PC's acknowledge while the byte is still arriving; what the bits
+  // say is looked at after the run.
+  std::array<uint8_t, 8> samples{};
+  for (int i = 0; i < 8; ++i) cable_.ClockTapLater(false, i == 4, &samples[static_cast<size_t>(i)]);
+  cable_.Collect();
   LinkByte byte{true, 0};
   for (int i = 0; i < 8; ++i) {
-    // The fifth bit carries the PC's acknowledge while the byte is still arriving.
-    if (LinkBit(i == 4, true)) byte.value = static_cast<uint8_t>(byte.value | (1u << i));
+    if (JtagCable::Tdo(samples[static_cast<size_t>(i)])) {
+      byte.value = static_cast<uint8_t>(byte.value | (1u << i));
+    }
   }
   return byte;
 }

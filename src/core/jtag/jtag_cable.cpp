@@ -3,7 +3,17 @@
 namespace atalaya {
 
 bool JtagCable::ClockTap(bool tms, bool tdi, bool read_tdo) {
-  const bool tdo = read_tdo && (io_.In(kStatusRegister) & kCableWiring.tdo) != 0;
+  const bool tdo = read_tdo && Tdo(io_.In(kStatusRegister));
+  Drive(tms, tdi);
+  return tdo;
+}
+
+void JtagCable::ClockTapLater(bool tms, bool tdi, uint8_t* status) {
+  io_.InLater(kStatusRegister, status);
+  Drive(tms, tdi);
+}
+
+void JtagCable::Drive(bool tms, bool tdi) {
   uint8_t data = 0;
   if (tms) data |= kCableWiring.tms;
   if (tdi) data |= kCableWiring.tdi;
@@ -17,7 +27,6 @@ bool JtagCable::ClockTap(bool tms, bool tdi, bool read_tdo) {
   io_.Out(kDataRegister, data | kCableWiring.tck);
   clock_.CycleDelay(tck_cycles_);
   io_.Out(kDataRegister, data);
-  return tdo;
 }
 
 void JtagCable::ResetTap() {

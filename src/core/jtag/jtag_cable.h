@@ -37,6 +37,11 @@ class JtagCable {
   // One TCK period: TDO sampled first (while TCK is still low) when asked, then TMS and TDI set
   // for the rising edge. A data write that would not change the register is skipped.
   bool ClockTap(bool tms, bool tdi, bool read_tdo);
+  // The same clock, its TDO sample (the status register) stored in `*status` by the next
+  // Collect: the link's eight data bits go as one run, answered at once by a distant port.
+  void ClockTapLater(bool tms, bool tdi, uint8_t* status);
+  void Collect() { io_.Collect(); }
+  static bool Tdo(uint8_t status) { return (status & kCableWiring.tdo) != 0; }
   // Into Run-Test/Idle from any state.
   void ResetTap();
   // The debug unit's reset line (0 holds it in reset), applied by one clock.
@@ -53,6 +58,9 @@ class JtagCable {
   bool link_mode() const { return link_mode_; }
 
  private:
+  // The writes of one clock: TMS and TDI set (unless unchanged), TCK up, TCK down.
+  void Drive(bool tms, bool tdi);
+
   PortIo& io_;
   Clock& clock_;
   uint32_t tck_cycles_;

@@ -118,13 +118,13 @@ std::optional<uint32_t> SendMemoryToRam(PortIo& io, const MemoryImage& image, ui
     c.status.SetProgressMax(size);
     JtagCable cable(io, c.clock, c.tck_cycles);
     DebugLink link(cable, c.wait_start_bits, c.log, c.user, c.texts);
-    const uint32_t done =
-        SendToRam(link, image, address, size, c.log, {c.status, c.clock, c.texts,
-                                                      c.decimal_separator});
+    const uint32_t done = SendToRam(link, image, address, size, c.log,
+                                    {c.status, c.clock, c.texts, c.decimal_separator});
     c.status.ShowAddress(Hex8(address + done - 1));
     c.status.SetProgress(done);
     if (done < size) {
-      const std::string message = c.texts.Text(text_key::kJtagErrorAtAddress) + Hex8(address + done);
+      const std::string message =
+          c.texts.Text(text_key::kJtagErrorAtAddress) + Hex8(address + done);
       c.status.ShowErrors(1);
       c.log.Append(message);
       c.user.ShowError(message);

@@ -39,6 +39,11 @@ class PortIo {
   // One register access. Both may throw PortLost.
   virtual uint8_t In(uint16_t offset) = 0;
   virtual void Out(uint16_t offset, uint8_t value) = 0;
+  // A read whose value is looked at only after later accesses: made in its place in the
+  // sequence, its value stored in `*value` by the next Collect or In at the latest. A port far
+  // away (a socket) answers a run of them in one round trip; a port at hand reads at once.
+  virtual void InLater(uint16_t offset, uint8_t* value) { *value = In(offset); }
+  virtual void Collect() {}
 
   // Which port this is (the backend and the device, address or socket), for the log.
   virtual std::string Describe() const = 0;

@@ -99,20 +99,45 @@ void SocketPort::Close() {
   ::close(fd_);
   fd_ = -1;
   pending_size_ = 0;
+  later_count_ = 0;
 }
 
 uint8_t SocketPort::In(uint16_t offset) {
-  RequireConnection();
-  Queue(kRead, offset, 0);
-  Flush();
   uint8_t answer = 0;
-  for (;;) {
-    const ssize_t received = ::recv(fd_, &answer, 1, 0);
-    if (received == 1) return answer;
+  InLater(offset, &answer);
+  Collect();
+  return answer;
+}
+
+void SocketPort::InLater(uint16_t offset, uint8_t* value) {
+  RequireConnection();
+  if (later_count_ == kMaxLater) Collect();
+  Queue(kRead, offset, 0);
+  later_[later_count_++] = value;
+}
+
+void SocketPort::Collect() {
+  if (later_count_ == 0) return;
+  Flush();
+  const size_t count = later_count_;
+  later_count_ = 0;
+  Receive(later_.data(), count);
+}
+
+void SocketPort::Receive(uint8_t* const* values, size_t count) {
+  std::array<uint8_t, kMaxLater> answers{};
+  size_t got = 0;
+  while (got < count) {
+    const ssize_t received = ::recv(fd_, answers.data() + got, count - got, 0);
+    if (received > 0) {
+      got += static_cast<size_t>(received);
+      continue;
+    }
     if (received == 0) Lost(0);  // the peer closed
     if (errno == EINTR) continue;
     Lost(errno == EAGAIN || errno == EWOULDBLOCK ? ETIMEDOUT : errno);
   }
+  for (size_t i = 0; i < count; ++i) *values[i] = answers[i];
 }
 
 void SocketPort::Out(uint16_t offset, uint8_t value) {
@@ -162,6 +187,7 @@ void SocketPort::Flush() {
 void SocketPort::Lost(int error) {
   lost_error_ = error;
   pending_size_ = 0;
+  later_count_ = 0;
   throw PortLost(LptLostMessage(texts_, text_, error));
 }
 

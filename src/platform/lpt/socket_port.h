@@ -41,6 +41,9 @@ class SocketPort : public PortIo {
   void Close() override;
   uint8_t In(uint16_t offset) override;
   void Out(uint16_t offset, uint8_t value) override;
+  // Sent with the writes around it; all answered in one go by Collect.
+  void InLater(uint16_t offset, uint8_t* value) override;
+  void Collect() override;
   std::string Describe() const override;
 
  private:
@@ -53,11 +56,17 @@ class SocketPort : public PortIo {
   int SendPending();
   void Flush();
   [[noreturn]] void Lost(int error);
+  // Receives `count` answers in order into `values`.
+  void Receive(uint8_t* const* values, size_t count);
 
   const TextTable& texts_;
   const LptSpec spec_;
   const std::string text_;  // the --lpt text of this port, for messages
   const std::chrono::milliseconds answer_time_;
+  // Reads sent whose answers are still to be taken, in order.
+  static constexpr size_t kMaxLater = 64;
+  std::array<uint8_t*, kMaxLater> later_{};
+  size_t later_count_ = 0;
   int fd_ = -1;
   int lost_error_ = -1;  // -1 while the connection is good
   std::array<uint8_t, 4096> pending_{};

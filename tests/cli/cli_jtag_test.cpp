@@ -2,10 +2,9 @@
 // the CPU identification, memory read into files and written from them, the picture capture and
 // the channel tables, compared with what the decoder itself exports of its memory.
 //
-// The socket carries one register access per round trip, from 1 to 10 KB a second on the build
-// machines. The receives whose smallest length the page fixes (the picture, 98000 bytes; the
-// flash tables, 50000) take minutes there, so those two tests are disabled: run them with
-//   atalaya_cli_tests --gtest_also_run_disabled_tests --gtest_filter='CliJtagTest.*'
+// The socket answers each run of reads in one round trip, some 10 to 20 KB a second on the build
+// machines: the receives whose smallest length the page fixes (the picture, 98000 hex bytes; the
+// flash tables, 50000) take tens of seconds each.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -322,8 +321,7 @@ TEST_F(CliJtagTest, ReceivesTheRamChannelTableAsAnImageForChannelsDump) {
   EXPECT_EQ(WithoutSatellite(from_ram.out), WithoutSatellite(from_flash.out));
 }
 
-// Disabled for its length (see the top of the file): 98000 bytes over the socket.
-TEST_F(CliJtagTest, DISABLED_CapturesThePictureAsFrameConvertWritesIt) {
+TEST_F(CliJtagTest, CapturesThePictureAsFrameConvertWritesIt) {
   VirtualDecoderProcess decoder({"--strict", "--export", dir_.path()});
   ASSERT_TRUE(decoder.started());
   const CliRun run = RunLongCli(Line(decoder, {"capture", Path("captured.jpg"), "--size", "704x576",
@@ -340,8 +338,7 @@ TEST_F(CliJtagTest, DISABLED_CapturesThePictureAsFrameConvertWritesIt) {
   EXPECT_EQ(picture, ReadBytes(Path("converted.jpg")));
 }
 
-// Disabled for its length (see the top of the file): 50000 bytes over the socket.
-TEST_F(CliJtagTest, DISABLED_ReceivesTheFlashTablesAsAnImageForChannelsDump) {
+TEST_F(CliJtagTest, ReceivesTheFlashTablesAsAnImageForChannelsDump) {
   VirtualDecoderProcess decoder({"--strict", "--export", dir_.path()});
   ASSERT_TRUE(decoder.started());
   // The page's preset: the start of the chip with the channel list.

@@ -15,7 +15,7 @@
 #include "core/config/text_table.h"
 #include "core/jtag/debug_link.h"
 #include "core/jtag/jtag_transfers.h"
-#include "platform/lpt/lpt_spec.h"
+#include "platform/lpt/lpt_target.h"
 #include "platform/lpt/port_choice.h"
 #include "platform/steady_clock.h"
 #include "sim/jtag/jtag_tap.h"
@@ -142,13 +142,13 @@ BENCHMARK(BM_CaptureInProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
 std::string g_lpt;
 
 void BM_SocketCapture(benchmark::State& state) {
-  const std::optional<LptSpec> spec = ParseLptSpec(g_lpt);
+  const std::optional<LptTarget> target = ParseLptTarget(g_lpt);
   const TextTable texts;
-  if (!spec) {
+  if (!target) {
     state.SkipWithError("no hay decodificador virtual");
     return;
   }
-  std::unique_ptr<PortIo> port = MakePortIo(*spec, texts);
+  std::unique_ptr<PortIo> port = MakePortIo(*target, texts);
   if (auto error = port->Open()) {
     state.SkipWithError(error->c_str());
     return;

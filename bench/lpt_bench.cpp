@@ -13,7 +13,7 @@
 
 #include "core/config/text_table.h"
 #include "core/lpt/parallel_port.h"
-#include "platform/lpt/lpt_spec.h"
+#include "platform/lpt/lpt_target.h"
 #include "platform/lpt/port_choice.h"
 #include "platform/steady_clock.h"
 #include "support/recording_sinks.h"
@@ -72,13 +72,13 @@ BENCHMARK(BM_AccessesPerByte);
 std::string g_lpt;
 
 void BM_SocketUpload(benchmark::State& state) {
-  const std::optional<LptSpec> spec = ParseLptSpec(g_lpt);
-  if (!spec) {
+  const std::optional<LptTarget> target = ParseLptTarget(g_lpt);
+  if (!target) {
     state.SkipWithError("no hay decodificador virtual");
     return;
   }
   const TextTable texts;
-  std::unique_ptr<PortIo> port = MakePortIo(*spec, texts);
+  std::unique_ptr<PortIo> port = MakePortIo(*target, texts);
   if (auto error = port->Open()) {
     state.SkipWithError(error->c_str());
     return;

@@ -27,7 +27,7 @@
 #include "core/service/checksum.h"
 #include "core/shell/file_limits.h"
 #include "platform/files/file_io.h"
-#include "platform/lpt/lpt_spec.h"
+#include "platform/lpt/lpt_target.h"
 #include "platform/lpt/port_for_run.h"
 #include "platform/steady_clock.h"
 
@@ -167,7 +167,7 @@ std::optional<std::string> Parse(const std::vector<std::string>& arguments,
   }
   if (line.outcome == AreaLine::Outcome::kRefused) return line.text;
   if (!line.rest.empty()) return "sobra: " + line.rest.front();
-  if (!request.lpt.empty() && !ParseLptSpec(request.lpt)) {
+  if (!request.lpt.empty() && !ParseLptTarget(request.lpt)) {
     return "puerto paralelo no válido: " + request.lpt;
   }
 

@@ -13,7 +13,7 @@
 #include "cli/command_table.h"
 #include "core/lpt/firmware_upload.h"
 #include "platform/files/file_io.h"
-#include "platform/lpt/lpt_spec.h"
+#include "platform/lpt/lpt_target.h"
 #include "platform/lpt/port_for_run.h"
 
 namespace atalaya {
@@ -118,7 +118,7 @@ std::optional<std::string> ParseUpload(const std::vector<std::string>& arguments
   if (request.port.empty()) return "falta --port";
   if (request.file.empty() || !rest.empty()) return "hace falta un ARCHIVO";
   if (phases && no_phases) return "--phases y --no-phases a la vez";
-  if (!request.lpt.empty() && !ParseLptSpec(request.lpt)) {
+  if (!request.lpt.empty() && !ParseLptTarget(request.lpt)) {
     return "puerto paralelo no válido: " + request.lpt;
   }
   if (address) {

@@ -1,4 +1,4 @@
-// Which backend a --lpt text names, the same spec written back and described for a person, and
+// Which backend a --lpt text names, the same target written back and described for a person, and
 // which backend the program takes without a --lpt: the ppdev node of the port the kernel found
 // at the configured base, else direct I/O there.
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 
 namespace atalaya {
 
-void PrintTo(const LptSpec& spec, std::ostream* out) { *out << LptSpecText(spec); }
+void PrintTo(const LptTarget& target, std::ostream* out) { *out << LptTargetText(target); }
 
 namespace {
 
@@ -45,38 +45,38 @@ class TempFolder {
   std::string path_;
 };
 
-LptSpec Ppdev(const std::string& path) {
-  LptSpec spec;
-  spec.kind = LptSpec::Kind::kPpdev;
-  spec.path = path;
-  return spec;
+LptTarget Ppdev(const std::string& path) {
+  LptTarget target;
+  target.kind = LptTarget::Kind::kPpdev;
+  target.path = path;
+  return target;
 }
 
-LptSpec DirectIo(uint16_t base) {
-  LptSpec spec;
-  spec.kind = LptSpec::Kind::kDirectIo;
-  spec.base = base;
-  return spec;
+LptTarget DirectIo(uint16_t base) {
+  LptTarget target;
+  target.kind = LptTarget::Kind::kDirectIo;
+  target.base = base;
+  return target;
 }
 
-LptSpec UnixSocket(const std::string& path) {
-  LptSpec spec = Ppdev(path);
-  spec.kind = LptSpec::Kind::kUnixSocket;
-  return spec;
+LptTarget UnixSocket(const std::string& path) {
+  LptTarget target = Ppdev(path);
+  target.kind = LptTarget::Kind::kUnixSocket;
+  return target;
 }
 
-LptSpec Tcp(const std::string& host, uint16_t port) {
-  LptSpec spec;
-  spec.kind = LptSpec::Kind::kTcpSocket;
-  spec.host = host;
-  spec.tcp_port = port;
-  return spec;
+LptTarget Tcp(const std::string& host, uint16_t port) {
+  LptTarget target;
+  target.kind = LptTarget::Kind::kTcpSocket;
+  target.host = host;
+  target.tcp_port = port;
+  return target;
 }
 
-TEST(LptSpecTest, EachFormIsReadWrittenBackAndDescribedAsItsBackendDescribesItself) {
+TEST(LptTargetTest, EachFormIsReadWrittenBackAndDescribedAsItsBackendDescribesItself) {
   struct Case {
     const char* text;
-    LptSpec spec;
+    LptTarget target;
     const char* written_back;
     const char* description;
   };
@@ -99,17 +99,17 @@ TEST(LptSpecTest, EachFormIsReadWrittenBackAndDescribedAsItsBackendDescribesItse
   const TextTable texts;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    const std::optional<LptSpec> spec = ParseLptSpec(c.text);
-    ASSERT_TRUE(spec.has_value());
-    EXPECT_EQ(*spec, c.spec);
-    EXPECT_EQ(LptSpecText(*spec), c.written_back);
-    EXPECT_EQ(ParseLptSpec(LptSpecText(*spec)), spec);
-    EXPECT_EQ(DescribeLptSpec(*spec), c.description);
-    EXPECT_EQ(MakePortIo(*spec, texts)->Describe(), c.description);
+    const std::optional<LptTarget> target = ParseLptTarget(c.text);
+    ASSERT_TRUE(target.has_value());
+    EXPECT_EQ(*target, c.target);
+    EXPECT_EQ(LptTargetText(*target), c.written_back);
+    EXPECT_EQ(ParseLptTarget(LptTargetText(*target)), target);
+    EXPECT_EQ(DescribeLptTarget(*target), c.description);
+    EXPECT_EQ(MakePortIo(*target, texts)->Describe(), c.description);
   }
 }
 
-TEST(LptSpecTest, AnythingElseIsRefusedWithTheFormsItTakes) {
+TEST(LptTargetTest, AnythingElseIsRefusedWithTheFormsItTakes) {
   const char* const refused[] = {
       "",
       "parport0",
@@ -145,15 +145,15 @@ TEST(LptSpecTest, AnythingElseIsRefusedWithTheFormsItTakes) {
       "tcp:[]:5000",
   };
   for (const char* text : refused) {
-    EXPECT_EQ(ParseLptSpec(text), std::nullopt) << "«" << text << "»";
+    EXPECT_EQ(ParseLptTarget(text), std::nullopt) << "«" << text << "»";
   }
   const TextTable texts;
-  EXPECT_EQ(BadLptSpecMessage(texts, "io:0x0"),
+  EXPECT_EQ(BadLptTargetMessage(texts, "io:0x0"),
             "Puerto paralelo no válido; use ppdev:/dev/parportN, io:0xBASE, unix:RUTA o "
             "tcp:MÁQUINA:PUERTO : io:0x0");
 }
 
-TEST(DefaultLptSpecTest, TakesThePpdevNodeOfThePortAtTheBaseElseDirectIo) {
+TEST(DefaultLptTargetTest, TakesThePpdevNodeOfThePortAtTheBaseElseDirectIo) {
   TempFolder tree;
   ASSERT_FALSE(tree.path().empty());
   const std::string ports = "proc/sys/dev/parport/";
@@ -179,7 +179,7 @@ TEST(DefaultLptSpecTest, TakesThePpdevNodeOfThePortAtTheBaseElseDirectIo) {
 
   struct Case {
     uint16_t base;
-    LptSpec expected;
+    LptTarget expected;
   };
   const Case cases[] = {
       {0x378, Ppdev(dev + "parport0")}, {0x278, Ppdev(dev + "parport3")},
@@ -188,12 +188,12 @@ TEST(DefaultLptSpecTest, TakesThePpdevNodeOfThePortAtTheBaseElseDirectIo) {
       {0x3BE, DirectIo(0x3BE)},         {0x3, DirectIo(0x3)},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(DefaultLptSpec(c.base, paths), c.expected) << std::hex << c.base;
+    EXPECT_EQ(DefaultLptTarget(c.base, paths), c.expected) << std::hex << c.base;
   }
 
   // A machine whose kernel knows no parallel port at all.
   const LptLookupPaths bare{tree.path() + "/no-proc", tree.path() + "/dev"};
-  EXPECT_EQ(DefaultLptSpec(0x378, bare), DirectIo(0x378));
+  EXPECT_EQ(DefaultLptTarget(0x378, bare), DirectIo(0x378));
 }
 
 }  // namespace

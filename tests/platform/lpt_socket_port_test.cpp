@@ -54,7 +54,7 @@ class WirePeer {
       address.sun_family = AF_UNIX;
       std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
       if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return;
-      spec_ = "unix:" + path;
+      target_ = "unix:" + path;
     } else {
       listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
       sockaddr_in address{};
@@ -65,10 +65,10 @@ class WirePeer {
           ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         return;
       }
-      spec_ = "tcp:127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+      target_ = "tcp:127.0.0.1:" + std::to_string(ntohs(address.sin_port));
     }
-    if (::listen(listener_, 1) != 0) spec_.clear();
-    if (!spec_.empty()) thread_ = std::thread([this] { Serve(); });
+    if (::listen(listener_, 1) != 0) target_.clear();
+    if (!target_.empty()) thread_ = std::thread([this] { Serve(); });
   }
 
   ~WirePeer() {
@@ -79,7 +79,7 @@ class WirePeer {
   }
 
   // The --lpt text that reaches this peer; empty when it could not be set up.
-  const std::string& spec() const { return spec_; }
+  const std::string& target() const { return target_; }
 
   // Everything received, once the connection has ended.
   std::string Received() {
@@ -125,7 +125,7 @@ class WirePeer {
 
   const Behaviour behaviour_;
   std::string folder_;
-  std::string spec_;
+  std::string target_;
   int listener_ = -1;
   std::thread thread_;
   std::string received_;
@@ -139,7 +139,7 @@ std::string Request(char operation, uint16_t offset, uint8_t value) {
 class SocketPortTest : public testing::TestWithParam<Transport> {
  protected:
   std::string LostMessage(const WirePeer& peer) const {
-    return texts_.Text(ExtraText::kLptLost) + " " + peer.spec();
+    return texts_.Text(ExtraText::kLptLost) + " " + peer.target();
   }
 
   const TextTable texts_;
@@ -147,9 +147,9 @@ class SocketPortTest : public testing::TestWithParam<Transport> {
 
 TEST_P(SocketPortTest, EachAccessIsFourBytesInOrderAndReadsGetThePeersAnswer) {
   WirePeer peer(GetParam(), {});
-  ASSERT_FALSE(peer.spec().empty());
+  ASSERT_FALSE(peer.target().empty());
   {
-    SocketPort port(texts_, *ParseLptSpec(peer.spec()));
+    SocketPort port(texts_, *ParseLptTarget(peer.target()));
     ASSERT_EQ(port.Open(), std::nullopt);
     port.Out(kDataRegister, 0x00);
     port.Out(kControlRegister, 0x0C);
@@ -172,10 +172,10 @@ TEST_P(SocketPortTest, EachAccessIsFourBytesInOrderAndReadsGetThePeersAnswer) {
 // however many are in flight (more than the port keeps: the excess is collected on the way).
 TEST_P(SocketPortTest, ReadsAnsweredLaterKeepTheirPlaceAndTheirAnswers) {
   WirePeer peer(GetParam(), {});
-  ASSERT_FALSE(peer.spec().empty());
+  ASSERT_FALSE(peer.target().empty());
   std::string expected;
   {
-    SocketPort port(texts_, *ParseLptSpec(peer.spec()));
+    SocketPort port(texts_, *ParseLptTarget(peer.target()));
     ASSERT_EQ(port.Open(), std::nullopt);
     std::vector<uint8_t> values(100, 0);
     for (size_t i = 0; i < values.size(); ++i) {
@@ -200,10 +200,10 @@ TEST_P(SocketPortTest, ReadsAnsweredLaterKeepTheirPlaceAndTheirAnswers) {
 
 TEST_P(SocketPortTest, WritesWithNoReadAfterThemAllReachThePeerByClose) {
   WirePeer peer(GetParam(), {});
-  ASSERT_FALSE(peer.spec().empty());
+  ASSERT_FALSE(peer.target().empty());
   const uint16_t offsets[] = {kDataRegister, kControlRegister, kExtendedControlRegister};
   std::string expected;
-  SocketPort port(texts_, *ParseLptSpec(peer.spec()));
+  SocketPort port(texts_, *ParseLptTarget(peer.target()));
   ASSERT_EQ(port.Open(), std::nullopt);
   // Far more than the client keeps back at once.
   for (int i = 0; i < 5000; ++i) {
@@ -219,8 +219,8 @@ TEST_P(SocketPortTest, WritesWithNoReadAfterThemAllReachThePeerByClose) {
 TEST_P(SocketPortTest, APeerThatHangsUpInTheMiddleEndsTheOperationWithAMessage) {
   // The peer takes a write and a read, then hangs up instead of answering.
   WirePeer peer(GetParam(), {.hang_up_after = 2});
-  ASSERT_FALSE(peer.spec().empty());
-  SocketPort port(texts_, *ParseLptSpec(peer.spec()));
+  ASSERT_FALSE(peer.target().empty());
+  SocketPort port(texts_, *ParseLptTarget(peer.target()));
   ASSERT_EQ(port.Open(), std::nullopt);
   port.Out(kDataRegister, 0x55);
   try {
@@ -237,8 +237,8 @@ TEST_P(SocketPortTest, APeerThatHangsUpInTheMiddleEndsTheOperationWithAMessage) 
 
 TEST_P(SocketPortTest, WritesToAPeerThatHasGoneEndTheOperation) {
   WirePeer peer(GetParam(), {.hang_up_after = 0});
-  ASSERT_FALSE(peer.spec().empty());
-  SocketPort port(texts_, *ParseLptSpec(peer.spec()));
+  ASSERT_FALSE(peer.target().empty());
+  SocketPort port(texts_, *ParseLptTarget(peer.target()));
   ASSERT_EQ(port.Open(), std::nullopt);
   peer.Received();  // it has hung up
   std::string message;
@@ -252,8 +252,8 @@ TEST_P(SocketPortTest, WritesToAPeerThatHasGoneEndTheOperation) {
 
 TEST_P(SocketPortTest, APeerThatNeverAnswersARead) {
   WirePeer peer(GetParam(), {.answers = false});
-  ASSERT_FALSE(peer.spec().empty());
-  SocketPort port(texts_, *ParseLptSpec(peer.spec()), std::chrono::milliseconds(100));
+  ASSERT_FALSE(peer.target().empty());
+  SocketPort port(texts_, *ParseLptTarget(peer.target()), std::chrono::milliseconds(100));
   ASSERT_EQ(port.Open(), std::nullopt);
   try {
     port.In(kStatusRegister);
@@ -286,7 +286,7 @@ TEST(SocketPortOpenTest, NobodyListeningIsToldAtOpen) {
   ::close(probe);
 
   struct Case {
-    std::string spec;
+    std::string target;
     int reason;
   };
   const Case cases[] = {
@@ -296,8 +296,8 @@ TEST(SocketPortOpenTest, NobodyListeningIsToldAtOpen) {
   };
   const TextTable texts;
   for (const Case& c : cases) {
-    SocketPort port(texts, *ParseLptSpec(c.spec));
-    EXPECT_EQ(port.Open(), "No hay ningún decodificador escuchando en : " + c.spec + "\n" +
+    SocketPort port(texts, *ParseLptTarget(c.target));
+    EXPECT_EQ(port.Open(), "No hay ningún decodificador escuchando en : " + c.target + "\n" +
                                std::strerror(c.reason));
     EXPECT_THROW(port.In(kStatusRegister), PortLost);
   }

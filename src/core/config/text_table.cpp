@@ -67,7 +67,7 @@ constexpr std::array<ExtraDefault, kExtraTextCount> kExtraDefaults = {{
     {"LptLost",
      "Se ha perdido la conexión con el puerto paralelo (¿se ha desconectado el cable o se ha "
      "detenido el decodificador?). Puerto :"},
-    {"LptBadSpec",
+    {"LptBadTarget",
      "Puerto paralelo no válido; use ppdev:/dev/parportN, io:0xBASE, unix:RUTA o "
      "tcp:MÁQUINA:PUERTO :"},
     {"LptInUseNow", "Puerto paralelo en uso :"},

@@ -56,7 +56,7 @@ enum class ExtraText {
   kLptNeedsRawIo,
   kLptNoListener,
   kLptLost,
-  kLptBadSpec,
+  kLptBadTarget,
   kLptInUseNow,
   kLptCannotDo,
   kUploadStopped,

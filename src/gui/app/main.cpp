@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "gui/main/main_window.h"
-#include "platform/lpt/lpt_spec.h"
+#include "platform/lpt/lpt_target.h"
 #include "platform/machine.h"
 
 namespace {
@@ -37,7 +37,7 @@ int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("Atalaya");
   // --port PATH: a device the port list does not show, such as the virtual decoder's.
-  // --lpt SPEC: the parallel port for this run, such as the virtual decoder's socket.
+  // --lpt PORT: the parallel port for this run, such as the virtual decoder's socket.
   std::string extra_port;
   std::string lpt;
   const QStringList arguments = QApplication::arguments();
@@ -45,7 +45,7 @@ int main(int argc, char* argv[]) {
     if (arguments[i] == "--port" && i + 1 < arguments.size()) {
       extra_port = arguments[++i].toStdString();
     } else if (arguments[i] == "--lpt" && i + 1 < arguments.size() &&
-               atalaya::ParseLptSpec(arguments[i + 1].toStdString())) {
+               atalaya::ParseLptTarget(arguments[i + 1].toStdString())) {
       lpt = arguments[++i].toStdString();
     } else {
       std::fprintf(stderr,

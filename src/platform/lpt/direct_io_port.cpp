@@ -3,7 +3,7 @@
 #include <cerrno>
 
 #include "core/config/text_table.h"
-#include "platform/lpt/lpt_spec.h"
+#include "platform/lpt/lpt_target.h"
 #include "platform/lpt/port_messages.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -113,10 +113,10 @@ void DirectIoPort::Out(uint16_t offset, uint8_t value) {
 }
 
 std::string DirectIoPort::Describe() const {
-  LptSpec spec;
-  spec.kind = LptSpec::Kind::kDirectIo;
-  spec.base = base_;
-  return DescribeLptSpec(spec);
+  LptTarget target;
+  target.kind = LptTarget::Kind::kDirectIo;
+  target.base = base_;
+  return DescribeLptTarget(target);
 }
 
 }  // namespace atalaya

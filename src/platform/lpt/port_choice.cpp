@@ -62,34 +62,34 @@ bool Exists(const std::string& path) {
 
 }  // namespace
 
-LptSpec DefaultLptSpec(uint16_t base, const LptLookupPaths& paths) {
+LptTarget DefaultLptTarget(uint16_t base, const LptLookupPaths& paths) {
   const std::string folder = paths.proc + "/sys/dev/parport";
   for (const unsigned number : PortNumbers(folder)) {
     const std::string name = std::string(kPortPrefix) + std::to_string(number);
     if (FirstNumber(folder + "/" + name + "/base-addr") != base) continue;
     const std::string device = paths.dev + "/" + name;
     if (!Exists(device)) continue;  // the port is there, but not its ppdev node
-    LptSpec spec;
-    spec.kind = LptSpec::Kind::kPpdev;
-    spec.path = device;
-    return spec;
+    LptTarget target;
+    target.kind = LptTarget::Kind::kPpdev;
+    target.path = device;
+    return target;
   }
-  LptSpec spec;
-  spec.kind = LptSpec::Kind::kDirectIo;
-  spec.base = base;
-  return spec;
+  LptTarget target;
+  target.kind = LptTarget::Kind::kDirectIo;
+  target.base = base;
+  return target;
 }
 
-std::unique_ptr<PortIo> MakePortIo(const LptSpec& spec, const TextTable& texts,
+std::unique_ptr<PortIo> MakePortIo(const LptTarget& target, const TextTable& texts,
                                    const LptLookupPaths& paths) {
-  switch (spec.kind) {
-    case LptSpec::Kind::kPpdev:
-      return std::make_unique<PpdevPort>(texts, spec.path, paths.proc);
-    case LptSpec::Kind::kDirectIo:
-      return std::make_unique<DirectIoPort>(texts, spec.base);
-    case LptSpec::Kind::kUnixSocket:
-    case LptSpec::Kind::kTcpSocket:
-      return std::make_unique<SocketPort>(texts, spec);
+  switch (target.kind) {
+    case LptTarget::Kind::kPpdev:
+      return std::make_unique<PpdevPort>(texts, target.path, paths.proc);
+    case LptTarget::Kind::kDirectIo:
+      return std::make_unique<DirectIoPort>(texts, target.base);
+    case LptTarget::Kind::kUnixSocket:
+    case LptTarget::Kind::kTcpSocket:
+      return std::make_unique<SocketPort>(texts, target);
   }
   return nullptr;
 }

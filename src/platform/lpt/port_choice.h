@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/lpt/port_io.h"
-#include "platform/lpt/lpt_spec.h"
+#include "platform/lpt/lpt_target.h"
 
 namespace atalaya {
 
@@ -21,10 +21,10 @@ struct LptLookupPaths {
 // The port to use when --lpt names none: the ppdev device of the port the kernel found at
 // `base` (by each port's base-addr), when that device exists; otherwise direct I/O at `base`.
 // Of several ports at one base, the lowest-numbered.
-LptSpec DefaultLptSpec(uint16_t base, const LptLookupPaths& paths = {});
+LptTarget DefaultLptTarget(uint16_t base, const LptLookupPaths& paths = {});
 
-// The backend for `spec`, not yet open. `texts` must outlive it.
-std::unique_ptr<PortIo> MakePortIo(const LptSpec& spec, const TextTable& texts,
+// The backend for `target`, not yet open. `texts` must outlive it.
+std::unique_ptr<PortIo> MakePortIo(const LptTarget& target, const TextTable& texts,
                                    const LptLookupPaths& paths = {});
 
 }  // namespace atalaya

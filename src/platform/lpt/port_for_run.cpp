@@ -1,6 +1,6 @@
 #include "platform/lpt/port_for_run.h"
 
-#include "platform/lpt/lpt_spec.h"
+#include "platform/lpt/lpt_target.h"
 #include "platform/lpt/port_choice.h"
 
 namespace atalaya {
@@ -25,9 +25,10 @@ class UnusablePort : public PortIo {
 
 std::unique_ptr<PortIo> ParallelPortForRun(const std::string& lpt, const Settings& settings,
                                            const TextTable& texts) {
-  if (lpt.empty()) return MakePortIo(DefaultLptSpec(settings.parallel_base), texts);
-  if (const std::optional<LptSpec> spec = ParseLptSpec(lpt)) return MakePortIo(*spec, texts);
-  return std::make_unique<UnusablePort>(BadLptSpecMessage(texts, lpt));
+  if (lpt.empty()) return MakePortIo(DefaultLptTarget(settings.parallel_base), texts);
+  if (const std::optional<LptTarget> target = ParseLptTarget(lpt))
+    return MakePortIo(*target, texts);
+  return std::make_unique<UnusablePort>(BadLptTargetMessage(texts, lpt));
 }
 
 }  // namespace atalaya

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "core/config/text_table.h"
-#include "platform/lpt/lpt_spec.h"
+#include "platform/lpt/lpt_target.h"
 
 namespace atalaya {
 namespace {

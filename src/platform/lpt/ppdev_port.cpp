@@ -14,7 +14,7 @@
 #include <utility>
 
 #include "core/config/text_table.h"
-#include "platform/lpt/lpt_spec.h"
+#include "platform/lpt/lpt_target.h"
 #include "platform/lpt/port_messages.h"
 #include "platform/serial/port_diagnosis.h"
 
@@ -252,10 +252,10 @@ void PpdevPort::WriteExtendedControl(uint8_t value) {
 }
 
 std::string PpdevPort::Describe() const {
-  LptSpec spec;
-  spec.kind = LptSpec::Kind::kPpdev;
-  spec.path = device_;
-  return DescribeLptSpec(spec);
+  LptTarget target;
+  target.kind = LptTarget::Kind::kPpdev;
+  target.path = device_;
+  return DescribeLptTarget(target);
 }
 
 }  // namespace atalaya

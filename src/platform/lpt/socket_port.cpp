@@ -23,8 +23,12 @@ constexpr int kLingerSeconds = 5;
 
 }  // namespace
 
-SocketPort::SocketPort(const TextTable& texts, LptSpec spec, std::chrono::milliseconds answer_time)
-    : texts_(texts), spec_(std::move(spec)), text_(LptSpecText(spec_)), answer_time_(answer_time) {}
+SocketPort::SocketPort(const TextTable& texts, LptTarget target,
+                       std::chrono::milliseconds answer_time)
+    : texts_(texts),
+      target_(std::move(target)),
+      text_(LptTargetText(target_)),
+      answer_time_(answer_time) {}
 
 SocketPort::~SocketPort() { Close(); }
 
@@ -32,7 +36,7 @@ std::optional<std::string> SocketPort::Open() {
   Close();
   lost_error_ = -1;
   const std::optional<std::string> reason =
-      spec_.kind == LptSpec::Kind::kUnixSocket ? ConnectUnix() : ConnectTcp();
+      target_.kind == LptTarget::Kind::kUnixSocket ? ConnectUnix() : ConnectTcp();
   if (!reason) return std::nullopt;
   return texts_.Text(ExtraText::kLptNoListener) + " " + text_ + "\n" + *reason;
 }
@@ -40,8 +44,8 @@ std::optional<std::string> SocketPort::Open() {
 std::optional<std::string> SocketPort::ConnectUnix() {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
-  if (spec_.path.size() >= sizeof address.sun_path) return SystemReason(ENAMETOOLONG);
-  std::memcpy(address.sun_path, spec_.path.data(), spec_.path.size());
+  if (target_.path.size() >= sizeof address.sun_path) return SystemReason(ENAMETOOLONG);
+  std::memcpy(address.sun_path, target_.path.data(), target_.path.size());
   const int error = ConnectSocket(AF_UNIX, &address, sizeof address);
   if (error != 0) return SystemReason(error);
   return std::nullopt;
@@ -54,7 +58,7 @@ std::optional<std::string> SocketPort::ConnectTcp() {
   hints.ai_flags = AI_NUMERICSERV;
   addrinfo* found = nullptr;
   const int status =
-      ::getaddrinfo(spec_.host.c_str(), std::to_string(spec_.tcp_port).c_str(), &hints, &found);
+      ::getaddrinfo(target_.host.c_str(), std::to_string(target_.tcp_port).c_str(), &hints, &found);
   if (status == EAI_SYSTEM) return SystemReason(errno);
   if (status != 0) return std::string(::gai_strerror(status));
   int error = ECONNREFUSED;
@@ -145,7 +149,7 @@ void SocketPort::Out(uint16_t offset, uint8_t value) {
   Queue(kWrite, offset, value);
 }
 
-std::string SocketPort::Describe() const { return DescribeLptSpec(spec_); }
+std::string SocketPort::Describe() const { return DescribeLptTarget(target_); }
 
 void SocketPort::RequireConnection() {
   if (lost_error_ >= 0) Lost(lost_error_);

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/lpt/port_io.h"
-#include "platform/lpt/lpt_spec.h"
+#include "platform/lpt/lpt_target.h"
 
 namespace atalaya {
 
@@ -28,10 +28,10 @@ class SocketPort : public PortIo {
   static constexpr uint8_t kWrite = 'W';
   static constexpr uint8_t kRead = 'R';
 
-  // `spec` is a kUnixSocket or kTcpSocket spec. A read unanswered for `answer_time`, or a write
+  // `target` is a kUnixSocket or kTcpSocket target. A read unanswered for `answer_time`, or a write
   // the peer does not take for as long, counts as a lost port. Messages come from `texts`, which
   // must outlive the port.
-  SocketPort(const TextTable& texts, LptSpec spec,
+  SocketPort(const TextTable& texts, LptTarget target,
              std::chrono::milliseconds answer_time = kAnswerTime);
   ~SocketPort() override;
   SocketPort(const SocketPort&) = delete;
@@ -60,7 +60,7 @@ class SocketPort : public PortIo {
   void Receive(uint8_t* const* values, size_t count);
 
   const TextTable& texts_;
-  const LptSpec spec_;
+  const LptTarget target_;
   const std::string text_;  // the --lpt text of this port, for messages
   const std::chrono::milliseconds answer_time_;
   // Reads sent whose answers are still to be taken, in order.

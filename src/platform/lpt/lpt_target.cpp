@@ -1,4 +1,4 @@
-#include "platform/lpt/lpt_spec.h"
+#include "platform/lpt/lpt_target.h"
 
 #include <charconv>
 
@@ -18,17 +18,17 @@ std::optional<uint32_t> WholeNumber(std::string_view text, int radix, uint32_t h
   return value;
 }
 
-std::optional<LptSpec> ParseDirectIo(std::string_view text) {
+std::optional<LptTarget> ParseDirectIo(std::string_view text) {
   if (!text.starts_with("0x") && !text.starts_with("0X")) return std::nullopt;
   const std::optional<uint32_t> base = WholeNumber(text.substr(2), 16, kHighestDirectIoBase);
   if (!base || *base == 0) return std::nullopt;
-  LptSpec spec;
-  spec.kind = LptSpec::Kind::kDirectIo;
-  spec.base = static_cast<uint16_t>(*base);
-  return spec;
+  LptTarget target;
+  target.kind = LptTarget::Kind::kDirectIo;
+  target.base = static_cast<uint16_t>(*base);
+  return target;
 }
 
-std::optional<LptSpec> ParseTcp(std::string_view text) {
+std::optional<LptTarget> ParseTcp(std::string_view text) {
   std::string_view host;
   std::string_view port;
   if (text.starts_with("[")) {
@@ -44,68 +44,69 @@ std::optional<LptSpec> ParseTcp(std::string_view text) {
   }
   const std::optional<uint32_t> number = WholeNumber(port, 10, 0xFFFF);
   if (host.empty() || !number || *number == 0) return std::nullopt;
-  LptSpec spec;
-  spec.kind = LptSpec::Kind::kTcpSocket;
-  spec.host = std::string(host);
-  spec.tcp_port = static_cast<uint16_t>(*number);
-  return spec;
+  LptTarget target;
+  target.kind = LptTarget::Kind::kTcpSocket;
+  target.host = std::string(host);
+  target.tcp_port = static_cast<uint16_t>(*number);
+  return target;
 }
 
-std::optional<LptSpec> WithPath(LptSpec::Kind kind, std::string_view path) {
+std::optional<LptTarget> WithPath(LptTarget::Kind kind, std::string_view path) {
   if (path.empty()) return std::nullopt;
-  LptSpec spec;
-  spec.kind = kind;
-  spec.path = std::string(path);
-  return spec;
+  LptTarget target;
+  target.kind = kind;
+  target.path = std::string(path);
+  return target;
 }
 
-std::string TcpAddress(const LptSpec& spec) {
-  const bool bracketed = spec.host.find(':') != std::string::npos;
-  return (bracketed ? "[" + spec.host + "]" : spec.host) + ":" + std::to_string(spec.tcp_port);
+std::string TcpAddress(const LptTarget& target) {
+  const bool bracketed = target.host.find(':') != std::string::npos;
+  return (bracketed ? "[" + target.host + "]" : target.host) + ":" +
+         std::to_string(target.tcp_port);
 }
 
 }  // namespace
 
-std::optional<LptSpec> ParseLptSpec(std::string_view text) {
+std::optional<LptTarget> ParseLptTarget(std::string_view text) {
   const size_t colon = text.find(':');
   if (colon == std::string_view::npos) return std::nullopt;
   const std::string_view scheme = text.substr(0, colon);
   const std::string_view rest = text.substr(colon + 1);
-  if (scheme == "ppdev") return WithPath(LptSpec::Kind::kPpdev, rest);
+  if (scheme == "ppdev") return WithPath(LptTarget::Kind::kPpdev, rest);
   if (scheme == "io") return ParseDirectIo(rest);
-  if (scheme == "unix") return WithPath(LptSpec::Kind::kUnixSocket, rest);
+  if (scheme == "unix") return WithPath(LptTarget::Kind::kUnixSocket, rest);
   if (scheme == "tcp") return ParseTcp(rest);
   return std::nullopt;
 }
 
-std::string BadLptSpecMessage(const TextTable& texts, std::string_view text) {
-  return texts.Text(ExtraText::kLptBadSpec) + " " + std::string(text);
+std::string BadLptTargetMessage(const TextTable& texts, std::string_view text) {
+  return texts.Text(ExtraText::kLptBadTarget) + " " + std::string(text);
 }
 
-std::string LptSpecText(const LptSpec& spec) {
-  switch (spec.kind) {
-    case LptSpec::Kind::kPpdev:
-      return "ppdev:" + spec.path;
-    case LptSpec::Kind::kDirectIo:
-      return "io:" + HexAddress(spec.base);
-    case LptSpec::Kind::kUnixSocket:
-      return "unix:" + spec.path;
-    case LptSpec::Kind::kTcpSocket:
-      return "tcp:" + TcpAddress(spec);
+std::string LptTargetText(const LptTarget& target) {
+  switch (target.kind) {
+    case LptTarget::Kind::kPpdev:
+      return "ppdev:" + target.path;
+    case LptTarget::Kind::kDirectIo:
+      return "io:" + HexAddress(target.base);
+    case LptTarget::Kind::kUnixSocket:
+      return "unix:" + target.path;
+    case LptTarget::Kind::kTcpSocket:
+      return "tcp:" + TcpAddress(target);
   }
   return {};
 }
 
-std::string DescribeLptSpec(const LptSpec& spec) {
-  switch (spec.kind) {
-    case LptSpec::Kind::kPpdev:
-      return "ppdev " + spec.path;
-    case LptSpec::Kind::kDirectIo:
-      return "E/S directa " + HexAddress(spec.base);
-    case LptSpec::Kind::kUnixSocket:
-      return "unix " + spec.path;
-    case LptSpec::Kind::kTcpSocket:
-      return "tcp " + TcpAddress(spec);
+std::string DescribeLptTarget(const LptTarget& target) {
+  switch (target.kind) {
+    case LptTarget::Kind::kPpdev:
+      return "ppdev " + target.path;
+    case LptTarget::Kind::kDirectIo:
+      return "E/S directa " + HexAddress(target.base);
+    case LptTarget::Kind::kUnixSocket:
+      return "unix " + target.path;
+    case LptTarget::Kind::kTcpSocket:
+      return "tcp " + TcpAddress(target);
   }
   return {};
 }

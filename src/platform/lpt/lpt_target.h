@@ -12,7 +12,7 @@ namespace atalaya {
 class TextTable;
 
 // How this machine reaches the parallel port, as written after --lpt.
-struct LptSpec {
+struct LptTarget {
   enum class Kind {
     kPpdev,       // "ppdev:/dev/parportN": the kernel's parallel-port device
     kDirectIo,    // "io:0xBASE": the PC's I/O ports themselves
@@ -25,7 +25,7 @@ struct LptSpec {
   uint16_t tcp_port = 0;  // kTcpSocket
   uint16_t base = 0;      // kDirectIo
 
-  bool operator==(const LptSpec&) const = default;
+  bool operator==(const LptTarget&) const = default;
 };
 
 // The highest base whose extended control register (base + 0x402) is still a port number.
@@ -33,14 +33,14 @@ inline constexpr uint16_t kHighestDirectIoBase = 0xFFFF - kExtendedControlRegist
 
 // The port named by `text`, or nothing when it is none of the four forms. The base of "io:" is
 // hexadecimal with its "0x"; a TCP host with colons in it (IPv6) goes in brackets.
-std::optional<LptSpec> ParseLptSpec(std::string_view text);
-// The message for a text ParseLptSpec refused: what is wrong, the forms it takes, and the text.
-std::string BadLptSpecMessage(const TextTable& texts, std::string_view text);
-// An LptSpec written back as --lpt takes it ("unix:/tmp/x.sock"); ParseLptSpec reads it back.
-std::string LptSpecText(const LptSpec& spec);
-// An LptSpec told to a person: "ppdev /dev/parport0", "E/S directa 0x378", "unix /tmp/x.sock",
+std::optional<LptTarget> ParseLptTarget(std::string_view text);
+// The message for a text ParseLptTarget refused: what is wrong, the forms it takes, and the text.
+std::string BadLptTargetMessage(const TextTable& texts, std::string_view text);
+// An LptTarget written back as --lpt takes it ("unix:/tmp/x.sock"); ParseLptTarget reads it back.
+std::string LptTargetText(const LptTarget& target);
+// An LptTarget told to a person: "ppdev /dev/parport0", "E/S directa 0x378", "unix /tmp/x.sock",
 // "tcp host:5000". Each backend's Describe() says the same.
-std::string DescribeLptSpec(const LptSpec& spec);
+std::string DescribeLptTarget(const LptTarget& target);
 // An I/O address as this program writes it: "0x378", "0xA068".
 std::string HexAddress(uint16_t address);
 

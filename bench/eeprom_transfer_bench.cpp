@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 
+#include "bench_support.h"
 #include "core/config/text_table.h"
 #include "core/eeprom/eeprom_image.h"
 #include "core/service/eeprom_transfer.h"
@@ -18,7 +19,6 @@
 #include "platform/serial/qt_serial_port.h"
 #include "platform/steady_clock.h"
 #include "support/recording_sinks.h"
-#include "support/virtual_decoder_process.h"
 
 namespace atalaya {
 namespace {
@@ -84,12 +84,7 @@ BENCHMARK(BM_FullWrite)->UseRealTime()->Unit(benchmark::kMillisecond);
 }  // namespace atalaya
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  atalaya::VirtualDecoderProcess decoder({});
-  if (!decoder.started()) return 1;
-  atalaya::g_device = decoder.device();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return atalaya::RunBesideVirtualDecoder(
+      argc, argv,
+      [](const atalaya::VirtualDecoderProcess& decoder) { atalaya::g_device = decoder.device(); });
 }

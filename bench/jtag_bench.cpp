@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 
+#include "bench_support.h"
 #include "core/config/text_table.h"
 #include "core/jtag/debug_link.h"
 #include "core/jtag/jtag_transfers.h"
@@ -23,36 +24,11 @@
 #include "sim/lpt/parallel_peripheral.h"
 #include "sim/lpt/virtual_port_io.h"
 #include "support/recording_sinks.h"
-#include "support/virtual_decoder_process.h"
 
 namespace atalaya {
 namespace {
 
 constexpr double kCaptureBytes = 0x98000;
-
-// Counts the accesses of whatever port it stands before.
-class CountingPort : public PortIo {
- public:
-  explicit CountingPort(PortIo* port = nullptr) : port_(port) {}
-  std::optional<std::string> Open() override { return port_ ? port_->Open() : std::nullopt; }
-  void Close() override {
-    if (port_) port_->Close();
-  }
-  std::string Describe() const override { return "contador"; }
-  uint8_t In(uint16_t offset) override {
-    ++reads;
-    return port_ ? port_->In(offset) : 0;
-  }
-  void Out(uint16_t offset, uint8_t value) override {
-    ++writes;
-    if (port_) port_->Out(offset, value);
-  }
-  int64_t reads = 0;
-  int64_t writes = 0;
-
- private:
-  PortIo* port_;
-};
 
 // The virtual decoder in this program, its port counted.
 struct InProcess {
@@ -178,12 +154,10 @@ BENCHMARK(BM_SocketCapture)->Unit(benchmark::kMillisecond)->UseRealTime()->Itera
 }  // namespace atalaya
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  atalaya::VirtualDecoderProcess decoder({}, atalaya::VirtualDecoderProcess::Reports::kDropped);
-  if (!decoder.started()) return 1;
-  atalaya::g_lpt = decoder.lpt().toStdString();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return atalaya::RunBesideVirtualDecoder(
+      argc, argv,
+      [](const atalaya::VirtualDecoderProcess& decoder) {
+        atalaya::g_lpt = decoder.lpt().toStdString();
+      },
+      atalaya::VirtualDecoderProcess::Reports::kDropped);
 }

@@ -11,37 +11,16 @@
 #include <QCoreApplication>
 #include <chrono>
 
+#include "bench_support.h"
 #include "core/config/text_table.h"
 #include "core/lpt/parallel_port.h"
 #include "platform/lpt/lpt_target.h"
 #include "platform/lpt/port_choice.h"
 #include "platform/steady_clock.h"
 #include "support/recording_sinks.h"
-#include "support/virtual_decoder_process.h"
 
 namespace atalaya {
 namespace {
-
-// A port that takes every byte at once and costs nothing: what is left is the engine itself.
-class CountingPort : public PortIo {
- public:
-  std::optional<std::string> Open() override { return std::nullopt; }
-  void Close() override {}
-  std::string Describe() const override { return "contador"; }
-  uint8_t In(uint16_t offset) override {
-    ++reads;
-    return offset == kControlRegister ? control_ : 0xC8;  // not busy, nAck high
-  }
-  void Out(uint16_t offset, uint8_t value) override {
-    ++writes;
-    if (offset == kControlRegister) control_ = value;
-  }
-  int64_t reads = 0;
-  int64_t writes = 0;
-
- private:
-  uint8_t control_ = 0x0C;
-};
 
 LptDelays FastDelays() {
   LptDelays delays;
@@ -104,13 +83,10 @@ BENCHMARK(BM_SocketUpload)->UseRealTime()->Unit(benchmark::kMillisecond);
 }  // namespace atalaya
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  // Bytes sent without an announcement are reported one line each: dropped here.
-  atalaya::VirtualDecoderProcess decoder({}, atalaya::VirtualDecoderProcess::Reports::kDropped);
-  if (!decoder.started()) return 1;
-  atalaya::g_lpt = decoder.lpt().toStdString();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return atalaya::RunBesideVirtualDecoder(
+      argc, argv,
+      [](const atalaya::VirtualDecoderProcess& decoder) {
+        atalaya::g_lpt = decoder.lpt().toStdString();
+      },
+      atalaya::VirtualDecoderProcess::Reports::kDropped);
 }

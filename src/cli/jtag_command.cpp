@@ -21,6 +21,7 @@
 #include "core/config/text_keys.h"
 #include "core/config/text_table.h"
 #include "core/eeprom/hex_value.h"
+#include "core/jtag/debug_link.h"
 #include "core/jtag/jtag_fields.h"
 #include "core/jtag/jtag_operations.h"
 #include "core/jtag/memory_image.h"
@@ -57,8 +58,6 @@ namespace {
 
 // The two CPUs this program knows how to serve; any other code (FFFFFFFF: no cable, no power)
 // makes "jtag id" fail, so a script can stop before reading or writing anything.
-constexpr uint32_t kSti5510 = 0x2D4CD041;
-constexpr uint32_t kSti5512 = 0x5D406041;
 
 // The page's two fields: how many digits each holds, and the least value a command takes.
 struct Field {
@@ -277,10 +276,6 @@ class TableCheckOperator : public CliOperator {
   }
 };
 
-std::string BytesOf(const MemoryImage& image, size_t count) {
-  return std::string(reinterpret_cast<const char*>(image.data()), count);
-}
-
 // Where an operation reports from a shell: the log and the messages on standard error (the
 // answer of "id" on standard output), the progress only on a terminal.
 struct JtagShell {
@@ -303,7 +298,7 @@ struct JtagShell {
 
 int Identify(JtagShell& shell) {
   const std::optional<uint32_t> id = IdentifyCpu(*shell.port, shell.context);
-  return id && (*id == kSti5510 || *id == kSti5512) ? 0 : kExitFailed;
+  return id && IsKnownCpu(*id) ? 0 : kExitFailed;
 }
 
 int Read(const JtagRequest& request, const Settings& settings, JtagShell& shell) {
@@ -311,8 +306,8 @@ int Read(const JtagRequest& request, const Settings& settings, JtagShell& shell)
       *shell.port, JtagSource::kFile, request.address, request.length, settings, shell.context);
   if (!image) return kExitFailed;
   // The first N bytes asked for, not the whole blocks the receive rounded up to.
-  return WriteFileOrSay(request.file, BytesOf(*image, request.length), shell.context.texts,
-                        shell.user)
+  return WriteFileOrSay(request.file, ReceivedBytes(JtagSource::kFile, *image, request.length),
+                        shell.context.texts, shell.user)
              ? 0
              : kExitFailed;
 }
@@ -339,9 +334,9 @@ int Capture(const JtagRequest& request, const Settings& settings, JtagShell& she
   const std::optional<MemoryImage> image = ReceiveMemory(
       *shell.port, JtagSource::kCapture, request.address, request.length, settings, shell.context);
   if (!image) return kExitFailed;
-  // The N' bytes received, as the page hands them to the picture.
-  return WriteCapturePicture(BytesOf(*image, image->size()), request.picture, request.picture_type,
-                             request.file, shell.context.texts, shell.user);
+  return WriteCapturePicture(ReceivedBytes(JtagSource::kCapture, *image, request.length),
+                             request.picture, request.picture_type, request.file,
+                             shell.context.texts, shell.user);
 }
 
 int Channels(const JtagRequest& request, const Settings& settings, JtagShell& shell) {
@@ -352,13 +347,10 @@ int Channels(const JtagRequest& request, const Settings& settings, JtagShell& sh
   Settings list_settings = settings;  // loading records the sections it found
   TableCheckOperator checker;
   ChannelList list(list_settings, texts, checker, shell.context.decimal_separator);
-  std::string bytes;
+  const std::string bytes = ReceivedBytes(request.source, *image, request.length);
   if (request.source == JtagSource::kRamTable) {
-    // The page hands the RAM table over with its whole allocation, N' + 1 bytes.
-    bytes = BytesOf(*image, image->allocation());
     list.LoadRamList(bytes);
   } else {
-    bytes = BytesOf(*image, image->size());
     const LoadResult result = list.LoadFlashList(bytes, false);
     if (result != LoadResult::kLoaded) {
       if (const std::optional<int> key = LoadFailureTextKey(result)) {

@@ -48,6 +48,51 @@ TEST(DebugLinkTest, TheCpuIsNamedByItsIdentificationCode) {
   }
 }
 
+// The accesses one link bit makes, as the cable makes them (the reset line high throughout): the
+// sample first when there is one, the data write only when TMS and TDI change, TCK up and down.
+void LinkBitAccesses(std::vector<std::string>& trace, uint8_t& last, bool tdi, bool sample) {
+  const auto write = [&](uint8_t value) {
+    char text[8];
+    std::snprintf(text, sizeof text, "W0=%02X", value);
+    trace.push_back(text);
+  };
+  if (sample) trace.push_back("R1");
+  const uint8_t data = static_cast<uint8_t>(0x08 | (tdi ? 0x04 : 0));
+  if (data != last) write(data);
+  last = data;
+  write(data | 0x02);
+  write(data);
+}
+
+// A byte's eight data bits go as one run of reads answered together where the port can: the
+// accesses stay the sequence's, each sample in its place.
+TEST(DebugLinkTest, LinkBytesMakeTheirAccessesInOrder) {
+  JtagLinkRig rig;
+  rig.Connect();
+  rig.cable.EnterLinkMode();
+  rig.io.TakeTrace();
+  ASSERT_TRUE(rig.link.SendLinkByte(0xA5));
+  std::vector<std::string> expected;
+  uint8_t last = 0x08;
+  for (bool bit : {false, true, true}) LinkBitAccesses(expected, last, bit, false);
+  for (int i = 0; i < 8; ++i) LinkBitAccesses(expected, last, ((0xA5 >> i) & 1) != 0, true);
+  LinkBitAccesses(expected, last, false, false);
+  EXPECT_EQ(rig.io.TakeTrace(), expected);
+
+  // The last byte of a block read: its start waited for bit by bit, then its eight bits with the
+  // PC's acknowledge on the fifth.
+  ReadBuffer block{};
+  ASSERT_EQ(rig.link.ReadBlock(0x3000, block), 8);
+  const std::vector<std::string> trace = rig.io.TakeTrace();
+  expected.clear();
+  last = 0x08;
+  for (int i = 0; i < 8; ++i) LinkBitAccesses(expected, last, i == 4, true);
+  ASSERT_GE(trace.size(), expected.size());
+  EXPECT_EQ(
+      std::vector<std::string>(trace.end() - static_cast<ptrdiff_t>(expected.size()), trace.end()),
+      expected);
+}
+
 TEST(DebugLinkTest, BlocksAndWordsGoBothWays) {
   JtagLinkRig rig;
   rig.Connect();

@@ -19,9 +19,6 @@ constexpr uint64_t kWaitStartRenewals = 8;
 // The pauses around the debug unit's reset, in milliseconds.
 constexpr uint32_t kResetPauseMs = 100;
 
-constexpr uint32_t kSti5510 = 0x2D4CD041;
-constexpr uint32_t kSti5512 = 0x5D406041;
-
 }  // namespace
 
 void DebugLink::BeginConnection() {
@@ -184,9 +181,9 @@ std::string CpuText(uint32_t id_code, const TextTable& texts) {
   switch (id_code) {
     case 0xFFFFFFFF:
       return texts.Text(text_key::kCpuCodeWrong);
-    case kSti5510:
+    case kSti5510IdCode:
       return texts.Text(text_key::kCpuType) + "STi5510";
-    case kSti5512:
+    case kSti5512IdCode:
       return texts.Text(text_key::kCpuType) + "STi5512";
     default:
       return texts.Text(text_key::kCpuCodeUnknown);

@@ -76,6 +76,13 @@ class DebugLink {
   const TextTable& texts_;
 };
 
+// The identification codes of the two processors this program knows.
+inline constexpr uint32_t kSti5510IdCode = 0x2D4CD041;
+inline constexpr uint32_t kSti5512IdCode = 0x5D406041;
+inline bool IsKnownCpu(uint32_t id_code) {
+  return id_code == kSti5510IdCode || id_code == kSti5512IdCode;
+}
+
 // The log line naming the CPU of an identification code: its type, or why none can be told.
 std::string CpuText(uint32_t id_code, const TextTable& texts);
 

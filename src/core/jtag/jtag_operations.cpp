@@ -1,5 +1,7 @@
 #include "core/jtag/jtag_operations.h"
 
+#include <algorithm>
+
 #include "core/config/text_keys.h"
 #include "core/eeprom/hex_value.h"
 #include "core/jtag/debug_link.h"
@@ -137,6 +139,13 @@ std::optional<uint32_t> SendMemoryToRam(PortIo& io, const MemoryImage& image, ui
     return true;
   });
   return sent;
+}
+
+std::string ReceivedBytes(JtagSource source, const MemoryImage& image, uint32_t count) {
+  size_t size = image.size();
+  if (source == JtagSource::kRamTable) size = image.allocation();
+  if (source == JtagSource::kFile) size = std::min<size_t>(count, image.size());
+  return std::string(reinterpret_cast<const char*>(image.data()), size);
 }
 
 bool InFlashChip(uint32_t address, const Settings& settings) {

@@ -41,6 +41,11 @@ std::optional<MemoryImage> ReceiveMemory(PortIo& io, JtagSource source, uint32_t
                                          uint32_t count, const Settings& settings,
                                          const JtagContext& context);
 
+// What a successful "Recibir" hands over: a RAM table with its whole allocation (N' + 1 bytes,
+// as the channel list has always been given it), a flash table or a capture its N' bytes, a
+// file the `count` bytes asked for.
+std::string ReceivedBytes(JtagSource source, const MemoryImage& image, uint32_t count);
+
 // "Enviar" of `image` into RAM at `address`: the bytes sent, or nothing when the port could not
 // be opened or the address is refused (the user was told). Addresses below RAM are refused.
 std::optional<uint32_t> SendMemoryToRam(PortIo& io, const MemoryImage& image, uint32_t address,

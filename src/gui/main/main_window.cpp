@@ -252,17 +252,15 @@ void MainWindow::ReceiveJtag() {
 
 void MainWindow::HandOver(JtagSource source, const QString& path, uint32_t count,
                           MemoryImage image) {
-  const auto bytes = [&image](size_t size) {
-    return std::string(reinterpret_cast<const char*>(image.data()), size);
-  };
+  std::string bytes = ReceivedBytes(source, image, count);
   switch (source) {
     case JtagSource::kRamTable:
-      list_image_ = bytes(image.allocation());
+      list_image_ = std::move(bytes);
       channel_list_->LoadRamList(list_image_);
       pages_->setCurrentWidget(channels_page_);
       return;
     case JtagSource::kFlashTable: {
-      list_image_ = bytes(image.size());
+      list_image_ = std::move(bytes);
       const LoadResult result = channel_list_->LoadFlashList(list_image_, false);
       if (const std::optional<int> key = LoadFailureTextKey(result)) {
         user_.ShowError(texts_.Text(*key));
@@ -273,12 +271,11 @@ void MainWindow::HandOver(JtagSource source, const QString& path, uint32_t count
       return;
     }
     case JtagSource::kCapture:
-      picture_page_->ShowFrame(bytes(image.size()));
+      picture_page_->ShowFrame(bytes);
       pages_->setCurrentWidget(picture_page_);
       return;
     case JtagSource::kFile:
-      WriteFileOrSay(path.toStdString(), bytes(std::min<size_t>(count, image.size())), texts_,
-                     user_);
+      WriteFileOrSay(path.toStdString(), bytes, texts_, user_);
       return;
     case JtagSource::kEeprom:
       return;

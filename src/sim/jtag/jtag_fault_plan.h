@@ -2,12 +2,14 @@
 
 #include <cstdint>
 
+#include "core/jtag/debug_link.h"
+
 namespace atalaya::sim {
 
 // Identification codes the TAP can answer with: the two processors the PC names, and one of
 // the same maker that it does not know.
-inline constexpr uint32_t kSti5512IdCode = 0x5D406041;
-inline constexpr uint32_t kSti5510IdCode = 0x2D4CD041;
+using atalaya::kSti5510IdCode;
+using atalaya::kSti5512IdCode;
 inline constexpr uint32_t kUnknownCpuIdCode = 0x1D45A041;
 
 // The ways the decoder's JTAG side or its cable misbehaves, so the PC's debug-link steps can be

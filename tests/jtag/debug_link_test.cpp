@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 
 #include "jtag/jtag_link_rig.h"
+#include "sim/hand_jtag_pc.h"
 
 namespace atalaya {
 namespace {
@@ -91,6 +93,133 @@ TEST(DebugLinkTest, LinkBytesMakeTheirAccessesInOrder) {
   EXPECT_EQ(
       std::vector<std::string>(trace.end() - static_cast<ptrdiff_t>(expected.size()), trace.end()),
       expected);
+}
+
+// Traces are long: one slip would print them whole, so only where they part is told.
+void ExpectSameAccesses(const std::vector<std::string>& made,
+                        const std::vector<std::string>& expected, const std::string& name) {
+  const auto parted = std::mismatch(made.begin(), made.end(), expected.begin(), expected.end());
+  EXPECT_TRUE(parted.first == made.end() && parted.second == expected.end())
+      << name << ": the accesses part at " << (parted.first - made.begin()) << " of "
+      << made.size() << " (" << expected.size() << " expected)";
+}
+
+// A TDO line that says exactly the given bits, then holds the last: what no decoder of ours
+// does on request, such as acknowledges without end.
+class ScriptedTdo : public PortIo {
+ public:
+  explicit ScriptedTdo(std::string bits) : bits_(std::move(bits)) {}
+  std::optional<std::string> Open() override { return std::nullopt; }
+  void Close() override {}
+  std::string Describe() const override { return "script"; }
+  uint8_t In(uint16_t) override {
+    const size_t at = std::min(samples_++, bits_.size() - 1);
+    return bits_[at] == '1' ? kCableWiring.tdo : 0;
+  }
+  void Out(uint16_t, uint8_t) override {}
+  size_t samples() const { return samples_; }
+
+ private:
+  std::string bits_;
+  size_t samples_ = 0;
+};
+
+// Polls are clocked ahead in runs so that a distant port answers each run at once; the runs
+// must hold only what bit-by-bit waiting would clock. The same requests by the PC written out
+// bit by bit, on a second decoder with the same faults, must make the same accesses.
+TEST(DebugLinkTest, PollsClockedAheadMakeTheAccessesOfBitByBitWaiting) {
+  struct Case {
+    const char* name;
+    sim::JtagFaultPlan plan;
+    uint32_t wait_start_bits;
+  };
+  const Case cases[] = {
+      {"healthy", {}, 1024},
+      {"shortest wait", {}, 3},
+      {"late acknowledges", {.late_ack = true}, 1024},
+      {"late acknowledges, short wait", {.late_ack = true}, 5},
+      {"answers of 64 bytes", {.read_block = 64}, 7},
+      {"no acknowledge", {.no_ack = true}, 64},
+      {"a decoder that never stops", {.chatter = true}, 16},
+      {"a read that stops halfway", {.stop_read_at = 100}, 64},
+      {"count byte's low bits", {.count_low_bits = 3}, 1024},
+  };
+  for (const Case& c : cases) {
+    JtagLinkRig engine(c.plan, c.wait_start_bits);
+    engine.Connect();
+    JtagLinkRig by_hand(c.plan, c.wait_start_bits);
+    by_hand.io.Open();
+    sim::HandJtagPc hand(by_hand.io, static_cast<int>(c.wait_start_bits));
+    hand.BeginConnection();
+
+    ReadBuffer block{};
+    const int stored = engine.link.ReadBlock(kFrame, block);
+    const std::optional<std::vector<uint8_t>> read = hand.ReadBlock(kFrame);
+    ASSERT_EQ(stored, read ? static_cast<int>(read->size()) : 0) << c.name;
+    EXPECT_EQ(engine.link.ReadWord(kDcuStatusWord), hand.ReadWord(kDcuStatusWord)) << c.name;
+    EXPECT_EQ(engine.link.WriteWord(0x40000800, 0xCAFEF00D),
+              hand.WriteWord(0x40000800, 0xCAFEF00D))
+        << c.name;
+    EXPECT_EQ(engine.link.ReadBlock(0x40000800, block) > 0, hand.ReadBlock(0x40000800).has_value())
+        << c.name;
+    ExpectSameAccesses(engine.io.TakeTrace(), by_hand.io.TakeTrace(), c.name);
+  }
+
+  // Lines no decoder of ours produces: a start right after a byte, bits at random.
+  std::mt19937 random(7);
+  for (int line = 0; line < 300; ++line) {
+    std::string bits;
+    for (int i = 0; i < 4000; ++i) bits += (random() % 3 == 0) ? '0' : '1';
+    ScriptedTdo engine_line(bits);
+    ScriptedTdo hand_line(bits);
+    RecordingPortIo engine_io(engine_line);
+    RecordingPortIo hand_io(hand_line);
+    sim::SteppingClock clock{0, 1, 1};
+    JtagCable cable(engine_io, clock, 0);
+    RecordingLog log;
+    RecordingUser user;
+    const TextTable texts;
+    const uint32_t wait_start_bits = 3 + static_cast<uint32_t>(line % 6);
+    DebugLink link(cable, wait_start_bits, log, user, texts);
+    sim::HandJtagPc hand(hand_io, static_cast<int>(wait_start_bits));
+    ReadBuffer block{};
+    const int stored = link.ReadBlock(kFrame, block);
+    const std::optional<std::vector<uint8_t>> read = hand.ReadBlock(kFrame);
+    EXPECT_EQ(stored, read ? static_cast<int>(read->size()) : 0) << "line " << line;
+    ExpectSameAccesses(engine_io.TakeTrace(), hand_io.TakeTrace(), "line " + std::to_string(line));
+  }
+}
+
+// WaitStart gives up after its limit of link bits, starts again on every acknowledge that
+// goes by, and still gives up after eight limits' worth of bits on a line that only
+// acknowledges.
+TEST(DebugLinkTest, AnAcknowledgeGoingByStartsTheWaitForAByteAgain) {
+  struct Case {
+    const char* name;
+    std::string line;
+    bool started;
+    size_t samples;  // status reads the wait made
+  };
+  std::string acks_only;
+  for (int i = 0; i < 40; ++i) acks_only += "010";
+  const Case cases[] = {
+      {"a start within the limit", "00000011", true, 8},
+      {"a start one bit too late", "000000011", false, 8},
+      // 15 bits, the start at the seventh after the acknowledge's last
+      {"an acknowledge renews the wait", "00000" "010" "0000" "011", true, 15},
+      {"a line that only acknowledges", acks_only, false, 64},
+  };
+  for (const Case& c : cases) {
+    ScriptedTdo line(c.line);
+    sim::SteppingClock clock{0, 1, 1};
+    JtagCable cable(line, clock, 0);
+    RecordingLog log;
+    RecordingUser user;
+    const TextTable texts;
+    DebugLink link(cable, 8, log, user, texts);
+    EXPECT_EQ(link.WaitStart(8), c.started) << c.name;
+    EXPECT_EQ(line.samples(), c.samples) << c.name;
+  }
 }
 
 TEST(DebugLinkTest, BlocksAndWordsGoBothWays) {

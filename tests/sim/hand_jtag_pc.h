@@ -127,10 +127,11 @@ class HandJtagPc {
     return false;
   }
 
+  // Acknowledges going by start the wait again, eight limits' worth of bits at the most.
   bool WaitStart(int limit) {
     unsigned h = 0;
     int count = 0;
-    while (count < limit && h != 3) {
+    for (int bits = 0; count < limit && h != 3 && bits < 8 * limit; ++bits) {
       h = ((h << 1) | (LinkBit(false, true) ? 1 : 0)) & 7;
       if (h == 2) count = 0;
       ++count;

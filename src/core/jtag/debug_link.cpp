@@ -1,5 +1,7 @@
 #include "core/jtag/debug_link.h"
 
+#include <algorithm>
+
 #include "core/config/text_keys.h"
 #include "core/config/text_table.h"
 #include "core/shell/operator.h"
@@ -18,6 +20,16 @@ constexpr uint8_t kReadCommand = 1;
 constexpr uint64_t kWaitStartRenewals = 8;
 // The pauses around the debug unit's reset, in milliseconds.
 constexpr uint32_t kResetPauseMs = 100;
+// A data byte's first four bits are clocked as the polls before it are: sampled, TDI low.
+constexpr uint32_t kBitsClockedAsPolls = 4;
+
+// The fewest polls that can complete a data packet's start (0, 1, 1) after the last three
+// samples `history`.
+uint32_t PollsBeforeStart(uint32_t history) {
+  if ((history & 3) == 1) return 1;  // 0, 1 so far: a 1 completes it
+  if ((history & 1) == 0) return 2;  // a 0: then 1, 1
+  return 3;                          // 1, 1: 0, 1, 1 again
+}
 
 }  // namespace
 
@@ -81,14 +93,21 @@ bool DebugLink::WaitAck(int limit) {
   return false;
 }
 
-bool DebugLink::WaitStart(uint32_t limit) {
+bool DebugLink::FindStart(uint32_t limit, uint32_t bits_after_start) {
   uint32_t history = 0;
   uint32_t count = 0;
   // A late acknowledge or two may go by before the answer starts; a line that does nothing but
   // acknowledge must still not hold the program forever.
   const uint64_t most = uint64_t{limit} * kWaitStartRenewals;
   for (uint64_t bits = 0; count < limit && history != 3 && bits < most; ++bits) {
-    history = ((history << 1) | (LinkBit(false, true) ? 1u : 0u)) & 7;
+    if (ahead_count_ == 0) {
+      // Whatever they show, the polls go on until the wait could end or a start be complete;
+      // renewals only make it longer.
+      const uint64_t polls_left = std::min<uint64_t>(limit - count, most - bits);
+      ClockAhead(static_cast<size_t>(
+          std::min<uint64_t>(polls_left, PollsBeforeStart(history) + bits_after_start)));
+    }
+    history = ((history << 1) | (JtagCable::Tdo(TakeAhead()) ? 1u : 0u)) & 7;
     // An acknowledge going by shows the decoder is alive: the wait starts again.
     if (history == 2) count = 0;
     ++count;
@@ -96,24 +115,40 @@ bool DebugLink::WaitStart(uint32_t limit) {
   return history == 3;  // 0, 1, 1: a data packet starts
 }
 
-LinkByte DebugLink::ReadLinkByte() {
-  if (!WaitStart(wait_start_bits_)) return {};
-  // The fifth bit carries the PC's acknowledge while the byte is still arriving; what the bits
-  // say is looked at after the run.
-  std::array<uint8_t, 8> samples{};
-  for (int i = 0; i < 8; ++i) cable_.ClockTapLater(false, i == 4, &samples[static_cast<size_t>(i)]);
+void DebugLink::ClockAhead(size_t count) {
+  for (size_t i = 0; i < count; ++i) cable_.ClockTapLater(false, false, &ahead_[i]);
   cable_.Collect();
+  ahead_next_ = 0;
+  ahead_count_ = count;
+}
+
+LinkByte DebugLink::ReadLinkByte(bool another_follows) {
+  if (!FindStart(wait_start_bits_, kBitsClockedAsPolls)) return {};
+  // The fifth bit carries the PC's acknowledge while the byte is still arriving; what the bits
+  // say is looked at after the run. The first ones may have gone as polls of the wait.
+  std::array<uint8_t, 8> samples{};
+  size_t taken = 0;
+  while (ahead_count_ > 0) samples[taken++] = TakeAhead();
+  for (size_t i = taken; i < 8; ++i) cable_.ClockTapLater(false, i == 4, &samples[i]);
+  // The next byte's wait is sure to begin with as many polls as a start needs and its first
+  // data bits: they go in the same run.
+  const size_t next_polls =
+      another_follows
+          ? std::min<size_t>(wait_start_bits_, PollsBeforeStart(0) + kBitsClockedAsPolls)
+          : 0;
+  for (size_t i = 0; i < next_polls; ++i) cable_.ClockTapLater(false, false, &ahead_[i]);
+  cable_.Collect();
+  ahead_next_ = 0;
+  ahead_count_ = next_polls;
   LinkByte byte{true, 0};
-  for (int i = 0; i < 8; ++i) {
-    if (JtagCable::Tdo(samples[static_cast<size_t>(i)])) {
-      byte.value = static_cast<uint8_t>(byte.value | (1u << i));
-    }
+  for (size_t i = 0; i < 8; ++i) {
+    if (JtagCable::Tdo(samples[i])) byte.value = static_cast<uint8_t>(byte.value | (1u << i));
   }
   return byte;
 }
 
 bool DebugLink::Drain(int limit) {
-  for (int dropped = 0; ReadLinkByte().ok;) {
+  for (int dropped = 0; ReadLinkByte(dropped + 1 < limit).ok;) {
     if (++dropped >= limit) return false;
   }
   return true;
@@ -125,13 +160,13 @@ int DebugLink::ReadBlock(uint32_t address, ReadBuffer& buffer) {
   if (!Drain(kReadDrainLimit)) return 0;
   const bool command = SendLinkByte(kReadCommand);
   const bool addressed = SendLinkWord(address);
-  const LinkByte count = ReadLinkByte();
+  const LinkByte count = ReadLinkByte(command && addressed);
   const int wanted = (count.value & 0xFC) == 0 ? kMaxReadBlock : (count.value & 0xFC);
   // Once the request has failed, waiting for its answer byte by byte would only cost time.
   if (!command || !addressed || !count.ok) return 0;
   int stored = 0;
   while (stored < wanted) {
-    const LinkByte byte = ReadLinkByte();
+    const LinkByte byte = ReadLinkByte(stored + 1 < wanted);
     if (!byte.ok) return 0;
     buffer[static_cast<size_t>(stored++)] = byte.value;
   }

@@ -52,8 +52,8 @@ class DebugLink {
   // Four bytes, least significant first; true only when all four were acknowledged.
   bool SendLinkWord(uint32_t value);
   bool WaitAck(int limit);
-  bool WaitStart(uint32_t limit);
-  LinkByte ReadLinkByte();
+  bool WaitStart(uint32_t limit) { return FindStart(limit, 0); }
+  LinkByte ReadLinkByte() { return ReadLinkByte(false); }
 
   // Reads the block the decoder answers for `address` (4 to 256 bytes) into `buffer`: the
   // number of bytes stored, or 0 on failure.
@@ -65,6 +65,20 @@ class DebugLink {
 
  private:
   bool LinkBit(bool tdi, bool sample) { return cable_.ClockTap(false, tdi, sample); }
+  // WaitStart, with as many polls clocked ahead as are sure to be clocked whatever they show:
+  // up to where the wait could end, plus `bits_after_start` link bits that the caller clocks
+  // as polls are clocked (sampled, TMS and TDI low) once a start is seen.
+  bool FindStart(uint32_t limit, uint32_t bits_after_start);
+  // ReadLinkByte; when `another_follows`, the start of the next byte's wait is clocked with
+  // this byte's bits.
+  LinkByte ReadLinkByte(bool another_follows);
+  // Clocks `count` polls (sampled, TMS and TDI low) as one run, for TakeAhead.
+  void ClockAhead(size_t count);
+  // The status sampled by the next of the polls clocked ahead.
+  uint8_t TakeAhead() {
+    --ahead_count_;
+    return ahead_[ahead_next_++];
+  }
   // Reads and drops what the decoder still had to say; false when it said `limit` bytes or more
   // (it stops there: a decoder that never stops must not hold the program).
   bool Drain(int limit);
@@ -74,6 +88,13 @@ class DebugLink {
   LogPane& log_;
   Operator& user_;
   const TextTable& texts_;
+  // Polls already clocked and not yet looked at. Waiting for the decoder bit by bit would cost
+  // a distant port a round trip a bit; clocking ahead only what the bit-by-bit loop is sure to
+  // clock keeps the port's accesses exactly the same.
+  static constexpr size_t kMaxAhead = 8;
+  std::array<uint8_t, kMaxAhead> ahead_{};
+  size_t ahead_next_ = 0;
+  size_t ahead_count_ = 0;
 };
 
 // The identification codes of the two processors this program knows.

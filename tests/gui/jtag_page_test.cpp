@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include "gui/channels/channels_page.h"
+#include "gui/image/picture_page.h"
 #include "gui/lpt/firmware_page.h"
 #include "gui/main/main_window.h"
 #include "gui/shell/page_lock.h"
@@ -145,6 +146,51 @@ TEST_F(JtagPageTest, AReceivedRamTableBecomesTheLoadedList) {
   window->firmware_page()->send_button()->click();
   EXPECT_EQ(user_.errors, std::vector<std::string>{
                               "¡ La lista de canales en memoria no tiene transpondedores !"});
+  ASSERT_TRUE(decoder.Stop());
+}
+
+// The two long receives over the socket, each handed to its page: the capture shows the
+// decoder's frame buffer as reading that buffer from a file would, the FLASH table becomes the
+// loaded list, its image the chip's first bytes.
+TEST_F(JtagPageTest, ACaptureAndTheFlashTableGoToTheirPages) {
+  // The chips' layouts, which the FLASH table's checks need, from the shipped flash type.
+  data_.Write("Atalaya.ini", "[TForm1]\r\nFlashIC0=AM29LV160DB\r\n");
+  const QString shipped = QCoreApplication::applicationDirPath() + "/INIs/AM29LV160DB.ini";
+  ASSERT_TRUE(QFile::copy(shipped, data_.path() + "/AM29LV160DB.ini")) << shipped.toStdString();
+  VirtualDecoderProcess decoder({"--strict", "--export", data_.path()});
+  ASSERT_TRUE(decoder.started());
+  auto window = Open(decoder.lpt());
+  JtagPage* page = window->jtag_page();
+  const auto receive = [&] {
+    user_.information.clear();
+    page->receive_button()->click();
+    EXPECT_TRUE(Locked(*window));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return !user_.information.empty() || !user_.errors.empty(); }, 600000));
+    EXPECT_EQ(user_.information, std::vector<std::string>{"¡ Firmware leído con éxito !"});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Locked(*window); }, 5000));
+  };
+
+  page->source_choice(JtagSource::kCapture)->click();
+  receive();
+  PicturePage* picture = window->picture_page();
+  EXPECT_EQ(window->pages()->currentWidget(), static_cast<QWidget*>(picture));
+  const RgbPicture captured = picture->shown_picture();
+  ASSERT_TRUE(picture->LoadCapture(data_.path() + "/frame.bin"));
+  EXPECT_TRUE(captured == picture->shown_picture());
+  EXPECT_FALSE(captured.empty());
+
+  page->source_choice(JtagSource::kFlashTable)->click();
+  EXPECT_EQ(page->length_field()->currentText(), "50000");
+  receive();
+  EXPECT_EQ(window->pages()->currentWidget(), static_cast<QWidget*>(window->channels_page()));
+  EXPECT_TRUE(window->channel_list().list_loaded());
+  EXPECT_FALSE(window->channel_list().ram_list());
+  const QByteArray chip = data_.Read("flash.bin");
+  ASSERT_GE(chip.size(), 0x50000);
+  EXPECT_TRUE(window->list_image() == chip.left(0x50000).toStdString());
+  EXPECT_EQ(window->channel_list().channels().Cell(1, ChannelColumn::kNombre), "TVE 1");
+  EXPECT_EQ(user_.errors, std::vector<std::string>{});
   ASSERT_TRUE(decoder.Stop());
 }
 

@@ -225,4 +225,31 @@ inline constexpr int kSourceRamTable = 127;
 inline constexpr int kSourceCapture = 229;
 inline constexpr int kSourceEeprom = 47;  // the "Eeprom" page's own caption
 
+// The trap routine: flash and the EEPROM over JTAG.
+inline constexpr int kCheckingAddress = 255;
+inline constexpr int kFlashIdentical = 256;
+inline constexpr int kVerifyingAddress = 257;
+inline constexpr int kVerifyFailed = 258;
+inline constexpr int kJtagSendFailed = 259;
+inline constexpr int kJtagCheckCable = 260;
+inline constexpr int kJtagCheckAddresses = 261;
+inline constexpr int kNotInFlashChip = 262;
+inline constexpr int kErasingBlock = 267;
+inline constexpr int kSendingDataTo = 268;
+inline constexpr int kTrapFileMissing = 275;
+inline constexpr int kTrapInitFailed = 276;
+inline constexpr int kErasingChip = 328;
+inline constexpr int kReadingEeprom = 329;
+inline constexpr int kWritingEeprom = 330;
+inline constexpr int kEraseWarningTitle = 331;
+inline constexpr int kEraseWarningDanger = 332;
+inline constexpr int kEraseWarningNotNeeded = 333;
+inline constexpr int kEraseWarningCancel = 334;
+inline constexpr int kEraseBlockFailed = 335;
+inline constexpr int kEraseChipFailed = 336;
+inline constexpr int kEepromWriteFailed = 338;
+inline constexpr int kEepromReadFailed = 340;
+inline constexpr int kAwaitingEepromWrite = 343;
+inline constexpr int kVerifiedOk = 346;
+
 }  // namespace atalaya::text_key

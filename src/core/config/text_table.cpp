@@ -81,6 +81,16 @@ constexpr std::array<ExtraDefault, kExtraTextCount> kExtraDefaults = {{
      "Dirección :"},
     {"JtagFlashNotYet",
      "Esta versión todavía no escribe la flash ni la EEPROM por JTAG; no se ha enviado nada."},
+    {"TrapStandInRefused",
+     "Este trap.bin es el sustituto del decodificador virtual, no la rutina de un decodificador "
+     "real: solo se carga en el decodificador virtual. Use el trap.bin de su decodificador."},
+    {"EraseChipAddress",
+     "La dirección no es el inicio de ningún integrado de flash; para borrar un integrado "
+     "escriba el inicio del de Software Interactivo,"},
+    {"EraseChipAddressOr", "o el de la Lista de Canales,"},
+    {"BlocksIgnored",
+     "Los datos se han enviado, pero estos bloques se omitieron tras un error y no tienen lo "
+     "enviado :"},
 }};
 
 const std::string kNoText;

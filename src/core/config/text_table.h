@@ -63,8 +63,12 @@ enum class ExtraText {
   kUploadStoppedOf,
   kLptNoDirectIo,
   kJtagFlashNotYet,
+  kTrapStandInRefused,
+  kEraseChipAddress,
+  kEraseChipAddressOr,
+  kBlocksIgnored,
 };
-inline constexpr int kExtraTextCount = 41;
+inline constexpr int kExtraTextCount = 45;
 
 bool IsTextKey(int key);
 

@@ -5,6 +5,7 @@
 #include "core/config/text_keys.h"
 #include "core/eeprom/hex_value.h"
 #include "core/jtag/debug_link.h"
+#include "core/jtag/jtag_run.h"
 #include "core/jtag/jtag_transfers.h"
 #include "core/service/checksum.h"
 
@@ -12,34 +13,6 @@ namespace atalaya {
 namespace {
 
 constexpr uint32_t kRamStart = 0x40000000;
-
-std::string Hex8(uint32_t value) { return HexDigits(value, 8); }
-
-// Port access held for one operation, "Abriendo LPT1" and "Cerrando LPT1" around it. A port
-// that goes away midway ends the operation with its message.
-template <typename Work>
-bool WithPort(PortIo& io, const JtagContext& c, Work work) {
-  c.log.Append(c.texts.Text(text_key::kOpeningLpt));
-  PortAccess access(io);
-  if (const std::optional<std::string> error = access.Open()) {
-    c.user.ShowError(c.texts.Text(text_key::kLptNotOpened) + "\n" + *error);
-    return false;
-  }
-  bool done = false;
-  try {
-    done = work();
-  } catch (const PortLost& lost) {
-    c.log.Append(lost.what());
-    c.user.ShowError(lost.what());
-  }
-  c.log.Append(c.texts.Text(text_key::kClosingLpt));
-  return done;
-}
-
-void ClearStatus(TaskStatus& status) {
-  status.Clear();
-  status.SetProgress(0);
-}
 
 }  // namespace
 
@@ -51,24 +24,23 @@ void TakeJtagSettings(const Settings& settings, JtagContext& context) {
 std::optional<uint32_t> IdentifyCpu(PortIo& io, const JtagContext& c) {
   std::optional<uint32_t> id;
   WithPort(io, c, [&] {
-    JtagCable cable(io, c.clock, c.tck_cycles);
-    DebugLink link(cable, c.wait_start_bits, c.log, c.user, c.texts);
-    link.BeginConnection();
-    id = cable.ReadIdCode();
+    JtagLine line(io, c);
+    line.link.BeginConnection();
+    id = line.cable.ReadIdCode();
     c.log.Append(c.texts.Text(text_key::kCpuCode) + " (IDCODE) : " + Hex8(*id));
     c.log.Append(CpuText(*id, c.texts));
-    link.EndConnection();
+    line.link.EndConnection();
     return true;
   });
   return id;
 }
 
-std::optional<MemoryImage> ReceiveMemory(PortIo& io, JtagSource source, uint32_t address,
-                                         uint32_t count, const Settings& settings,
-                                         const JtagContext& c) {
+std::optional<MemoryImage> ReceiveWith(PortIo& io, bool allowed, uint32_t address,
+                                       uint32_t count, int success_key, const JtagContext& c,
+                                       const ReceiveMiddle& middle) {
   std::optional<MemoryImage> received;
   WithPort(io, c, [&] {
-    if (!ReceiveRangeAllowed(source, address, count, settings)) {
+    if (!allowed) {
       c.user.ShowError(c.texts.Text(text_key::kBadAddressOrLength));
       return false;
     }
@@ -80,13 +52,8 @@ std::optional<MemoryImage> ReceiveMemory(PortIo& io, JtagSource source, uint32_t
     c.status.SetProgressMax(count);
     c.status.SetProgress(0);
 
-    JtagCable cable(io, c.clock, c.tck_cycles);
-    DebugLink link(cable, c.wait_start_bits, c.log, c.user, c.texts);
-    link.BeginConnection();
-    c.log.Append(c.texts.Text(text_key::kReceivingData));
-    const uint32_t got = ReceiveRange(link, image, address, raised,
-                                      {c.status, c.clock, c.texts, c.decimal_separator});
-    link.EndConnection();
+    JtagLine line(io, c);
+    const uint32_t got = middle(line.link, image, raised);
 
     c.status.ShowAddress(Hex8(address + got - 1));
     c.status.SetProgress(got);
@@ -95,14 +62,28 @@ std::optional<MemoryImage> ReceiveMemory(PortIo& io, JtagSource source, uint32_t
       c.status.ShowAddress(Hex8(address + got));
       c.user.ShowError(c.texts.Text(text_key::kJtagErrorAtAddress) + " " + Hex8(address + got));
     } else {
-      c.log.Append(c.texts.Text(text_key::kFirmwareRead));
-      c.user.ShowInformation(c.texts.Text(text_key::kFirmwareRead));
+      c.log.Append(c.texts.Text(success_key));
+      c.user.ShowInformation(c.texts.Text(success_key));
       received = std::move(image);
     }
     ClearStatus(c.status);
     return received.has_value();
   });
   return received;
+}
+
+std::optional<MemoryImage> ReceiveMemory(PortIo& io, JtagSource source, uint32_t address,
+                                         uint32_t count, const Settings& settings,
+                                         const JtagContext& c) {
+  return ReceiveWith(io, ReceiveRangeAllowed(source, address, count, settings), address, count,
+                     text_key::kFirmwareRead, c,
+                     [&](DebugLink& link, MemoryImage& image, uint32_t raised) {
+                       link.BeginConnection();
+                       c.log.Append(c.texts.Text(text_key::kReceivingData));
+                       const uint32_t got = ReceiveRange(link, image, address, raised, Progress(c));
+                       link.EndConnection();
+                       return got;
+                     });
 }
 
 std::optional<uint32_t> SendMemoryToRam(PortIo& io, const MemoryImage& image, uint32_t address,
@@ -118,10 +99,8 @@ std::optional<uint32_t> SendMemoryToRam(PortIo& io, const MemoryImage& image, ui
     c.status.ShowAddress(Hex8(address));
     c.status.ShowErrors(0);
     c.status.SetProgressMax(size);
-    JtagCable cable(io, c.clock, c.tck_cycles);
-    DebugLink link(cable, c.wait_start_bits, c.log, c.user, c.texts);
-    const uint32_t done = SendToRam(link, image, address, size, c.log,
-                                    {c.status, c.clock, c.texts, c.decimal_separator});
+    JtagLine line(io, c);
+    const uint32_t done = SendToRam(line.link, image, address, size, c.log, Progress(c));
     c.status.ShowAddress(Hex8(address + done - 1));
     c.status.SetProgress(done);
     if (done < size) {

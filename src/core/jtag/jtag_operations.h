@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "core/config/settings.h"
 #include "core/config/text_table.h"
+#include "core/jtag/debug_link.h"
 #include "core/jtag/jtag_fields.h"
 #include "core/jtag/memory_image.h"
 #include "core/lpt/port_io.h"
@@ -40,6 +42,14 @@ std::optional<uint32_t> IdentifyCpu(PortIo& io, const JtagContext& context);
 std::optional<MemoryImage> ReceiveMemory(PortIo& io, JtagSource source, uint32_t address,
                                          uint32_t count, const Settings& settings,
                                          const JtagContext& context);
+
+// The steps every "Recibir" shares around its middle part, which reads the N' bytes asked for
+// into the image over the link and returns how many came: the check (`allowed`), the status
+// rows, the outcome with `success_key`'s text.
+using ReceiveMiddle = std::function<uint32_t(DebugLink& link, MemoryImage& image, uint32_t raised)>;
+std::optional<MemoryImage> ReceiveWith(PortIo& io, bool allowed, uint32_t address,
+                                       uint32_t count, int success_key, const JtagContext& context,
+                                       const ReceiveMiddle& middle);
 
 // What a successful "Recibir" hands over: a RAM table with its whole allocation (N' + 1 bytes,
 // as the channel list has always been given it), a flash table or a capture its N' bytes, a

@@ -51,9 +51,10 @@ uint32_t ReceiveRange(DebugLink& link, MemoryImage& image, uint32_t address, uin
   return done;
 }
 
-uint32_t SendRange(DebugLink& link, const MemoryImage& image, uint32_t address, uint32_t shown_base,
-                   uint32_t progress_base, uint32_t count, const TransferProgress& progress) {
-  count = static_cast<uint32_t>(std::min<size_t>(count, image.size()));
+uint32_t SendRange(DebugLink& link, std::span<const uint8_t> bytes, uint32_t address,
+                   uint32_t shown_base, uint32_t progress_base, uint32_t count,
+                   const TransferProgress& progress) {
+  count = static_cast<uint32_t>(std::min<size_t>(count, bytes.size()));
   const uint32_t tail = count & 3;
   const uint32_t words = count & ~uint32_t{3};
   const uint32_t start = progress.clock.TickMs();
@@ -61,7 +62,7 @@ uint32_t SendRange(DebugLink& link, const MemoryImage& image, uint32_t address, 
   uint32_t done = 0;
   for (int sent = 1; done < words && sent > 0;) {
     const uint32_t length = std::min<uint32_t>(words - done, kMaxWriteBlock);
-    sent = link.WriteBlock(address + done, {image.data() + done, length});
+    sent = link.WriteBlock(address + done, bytes.subspan(done, length));
     done += static_cast<uint32_t>(sent);
     if (done % kShowEvery == 0) {
       ShowRate(progress, start, done, words, speed, " ");
@@ -73,7 +74,7 @@ uint32_t SendRange(DebugLink& link, const MemoryImage& image, uint32_t address, 
     // The last word is only partly the image's: the rest is kept as the decoder has it.
     ReadBuffer word{};
     const int read = link.ReadBlock(address + done, word);
-    std::memcpy(word.data(), image.data() + done, tail);
+    std::memcpy(word.data(), bytes.data() + done, tail);
     if (read > 0) link.WriteBlock(address + done, {word.data(), 4});
     done += tail;
   }
@@ -86,7 +87,7 @@ uint32_t SendToRam(DebugLink& link, const MemoryImage& image, uint32_t address, 
                    LogPane& log, const TransferProgress& progress) {
   link.BeginConnection();
   log.Append(progress.texts.Text(text_key::kSendingFile));
-  const uint32_t sent = SendRange(link, image, address, 0, 0, count, progress);
+  const uint32_t sent = SendRange(link, image.meaningful(), address, 0, 0, count, progress);
   // Read back once, as the last step of every RAM write has been: the link is left idle.
   ReadBuffer ignored{};
   link.ReadBlock(address, ignored);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "core/config/text_table.h"
 #include "core/jtag/debug_link.h"
@@ -25,11 +26,12 @@ struct TransferProgress {
 uint32_t ReceiveRange(DebugLink& link, MemoryImage& image, uint32_t address, uint32_t count,
                       const TransferProgress& progress);
 
-// Writes `count` bytes of `image` at `address`: the whole words block by block, then a last
+// Writes the first `count` of `bytes` at `address`: the whole words block by block, then a last
 // partial word by reading it and writing it back with the new bytes in front. Dirección counts
 // from `shown_base`, the progress bar from `progress_base`. The bytes sent.
-uint32_t SendRange(DebugLink& link, const MemoryImage& image, uint32_t address, uint32_t shown_base,
-                   uint32_t progress_base, uint32_t count, const TransferProgress& progress);
+uint32_t SendRange(DebugLink& link, std::span<const uint8_t> bytes, uint32_t address,
+                   uint32_t shown_base, uint32_t progress_base, uint32_t count,
+                   const TransferProgress& progress);
 
 // A whole RAM write as one connection: the bytes sent.
 uint32_t SendToRam(DebugLink& link, const MemoryImage& image, uint32_t address, uint32_t count,

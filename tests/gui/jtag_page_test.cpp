@@ -104,21 +104,6 @@ TEST_F(JtagPageTest, TheCpuCodeAndAFileReceiveGoThroughTheWindow) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return !Locked(*window); }, 5000));
   ASSERT_TRUE(decoder.Stop());
   EXPECT_EQ(data_.Read("frame-start.bin"), data_.Read("frame.bin").left(100));
-
-  // Writing into flash over JTAG comes with the trap routine; until then nothing is sent.
-  user_.errors.clear();
-  window->settings().flash1_start = "7FE00000";
-  window->settings().flash_layouts[0].block_count = 1;
-  window->settings().flash_layouts[0].blocks[1] = 0x200000;
-  data_.Write("small.bin", QByteArray(8, '\x11'));
-  page->address_field()->setEditText("7FE00000");
-  AnswerNextDialog(dialog, data_.path() + "/small.bin");
-  page->send_button()->click();
-  EXPECT_EQ(user_.errors,
-            std::vector<std::string>{
-                "Esta versión todavía no escribe la flash ni la EEPROM por JTAG; no se ha enviado "
-                "nada."});
-  EXPECT_FALSE(Locked(*window));
 }
 
 // A RAM table received over JTAG becomes the list the program holds: the tuning page comes up

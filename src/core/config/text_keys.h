@@ -251,5 +251,9 @@ inline constexpr int kEepromWriteFailed = 338;
 inline constexpr int kEepromReadFailed = 340;
 inline constexpr int kAwaitingEepromWrite = 343;
 inline constexpr int kVerifiedOk = 346;
+inline constexpr int kEraseChip = 322;  // "Borrar Chip"
+inline constexpr int kEraseMethodGroup = 323;
+inline constexpr int kEraseByBlocks = 324;
+inline constexpr int kEraseOneCommand = 325;
 
 }  // namespace atalaya::text_key

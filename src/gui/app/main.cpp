@@ -38,8 +38,10 @@ int main(int argc, char* argv[]) {
   QApplication::setApplicationName("Atalaya");
   // --port PATH: a device the port list does not show, such as the virtual decoder's.
   // --lpt PORT: the parallel port for this run, such as the virtual decoder's socket.
+  // --trap FILE: the trap routine file, instead of trap.bin beside the program.
   std::string extra_port;
   std::string lpt;
+  std::string trap;
   const QStringList arguments = QApplication::arguments();
   for (int i = 1; i < arguments.size(); ++i) {
     if (arguments[i] == "--port" && i + 1 < arguments.size()) {
@@ -47,15 +49,17 @@ int main(int argc, char* argv[]) {
     } else if (arguments[i] == "--lpt" && i + 1 < arguments.size() &&
                atalaya::ParseLptTarget(arguments[i + 1].toStdString())) {
       lpt = arguments[++i].toStdString();
+    } else if (arguments[i] == "--trap" && i + 1 < arguments.size()) {
+      trap = arguments[++i].toStdString();
     } else {
       std::fprintf(stderr,
-                   "uso: atalaya [--port DISPOSITIVO] [--lpt PUERTO]\n"
+                   "uso: atalaya [--port DISPOSITIVO] [--lpt PUERTO] [--trap ARCHIVO]\n"
                    "PUERTO: ppdev:/dev/parportN, io:0xBASE, unix:RUTA o tcp:MÁQUINA:PUERTO\n");
       return 2;
     }
   }
   atalaya::MainWindow window(
-      {atalaya::DefaultDataFolder(), atalaya::ListSerialPorts(), extra_port, lpt});
+      {atalaya::DefaultDataFolder(), atalaya::ListSerialPorts(), extra_port, lpt, trap});
   window.show();
   return QApplication::exec();
 }

@@ -118,6 +118,24 @@ JtagPage::JtagPage(PageContext& context, Settings& settings, QWidget* parent)
   receive_ = add_button("JtagReceiveButton", text_key::kReceive);
   send_ = add_button("JtagSendButton", text_key::kSend);
   cpu_ = add_button("CpuCodeButton", text_key::kCpuCode);
+
+  // Erasing a whole chip is never needed before a send: it stays apart, under its method.
+  auto* erase_group = new QGroupBox(controls);
+  erase_group->setObjectName("EraseMethodGroup");
+  bindings.Caption(erase_group, text_key::kEraseMethodGroup);
+  auto* erase_layout = new QVBoxLayout(erase_group);
+  erase_layout->setContentsMargins(2, 2, 0, 2);
+  by_blocks_ = new QRadioButton(erase_group);
+  by_blocks_->setObjectName("EraseByBlocks");
+  bindings.Caption(by_blocks_, text_key::kEraseByBlocks);
+  by_blocks_->setChecked(true);
+  auto* one_command = new QRadioButton(erase_group);
+  one_command->setObjectName("EraseOneCommand");
+  bindings.Caption(one_command, text_key::kEraseOneCommand);
+  erase_layout->addWidget(by_blocks_);
+  erase_layout->addWidget(one_command);
+  column->addWidget(erase_group);
+  erase_ = add_button("EraseChipButton", text_key::kEraseChip);
   column->addStretch(1);
 
   ShowSettings();
@@ -145,6 +163,8 @@ JtagSource JtagPage::source() const {
   }
   return JtagSource::kFile;
 }
+
+bool JtagPage::erase_by_blocks() const { return by_blocks_->isChecked(); }
 
 uint32_t JtagPage::address() const {
   return static_cast<uint32_t>(HexValue(AddressOnLeaving(address_->currentText().toStdString())));

@@ -33,6 +33,10 @@ class JtagPage : public LoggedTaskPage {
   QPushButton* receive_button() const { return receive_; }
   QPushButton* send_button() const { return send_; }
   QPushButton* cpu_button() const { return cpu_; }
+  QPushButton* erase_button() const { return erase_; }
+  // " Método de borrado ": "Por bloques" (the default) or "Con un solo comando"; not kept.
+  QRadioButton* by_blocks_choice() const { return by_blocks_; }
+  bool erase_by_blocks() const;
 
  private:
   void ChooseSource(JtagSource source);
@@ -45,6 +49,8 @@ class JtagPage : public LoggedTaskPage {
   QPushButton* receive_;
   QPushButton* send_;
   QPushButton* cpu_;
+  QPushButton* erase_;
+  QRadioButton* by_blocks_;
 };
 
 }  // namespace atalaya

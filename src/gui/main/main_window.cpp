@@ -1,6 +1,7 @@
 #include "gui/main/main_window.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
@@ -10,6 +11,7 @@
 
 #include "core/config/cp1252.h"
 #include "core/config/text_keys.h"
+#include "core/jtag/firmware_checksum.h"
 #include "core/service/terminal.h"
 #include "core/shell/file_limits.h"
 #include "gui/channels/channels_page.h"
@@ -26,6 +28,7 @@
 #include "gui/shell/wheel_guard.h"
 #include "platform/files/file_io.h"
 #include "platform/lpt/port_for_run.h"
+#include "platform/lpt/trap_file.h"
 
 namespace atalaya {
 namespace {
@@ -55,7 +58,8 @@ MainWindow::MainWindow(MainWindowOptions options, Operator* user)
       store_(std::move(options.data_folder)),
       dialogs_(settings_.open_dialog_dir, settings_.save_dialog_dir),
       context_{texts_, bindings_, dialogs_, user_},
-      lpt_(std::move(options.lpt)) {
+      lpt_(std::move(options.lpt)),
+      trap_path_(TrapFilePath(options.trap, QCoreApplication::applicationDirPath().toStdString())) {
   setObjectName("TForm1");
   WheelGuard::Install();
   setWindowTitle("Atalaya v4.0 (FINAL)");
@@ -204,6 +208,11 @@ void MainWindow::ConnectJtag() {
   });
   connect(jtag_page_->receive_button(), &QPushButton::clicked, this, [this] { ReceiveJtag(); });
   connect(jtag_page_->send_button(), &QPushButton::clicked, this, [this] { SendJtag(); });
+  connect(jtag_page_->erase_button(), &QPushButton::clicked, this, [this] { EraseJtagChip(); });
+}
+
+TrapSetup MainWindow::TrapForRun() {
+  return TrapSetupForRun(trap_state_, settings_, trap_path_, lpt_);
 }
 
 void MainWindow::RunJtag(std::function<void(const JtagContext&, PortIo&, const Settings&)> work,
@@ -227,7 +236,20 @@ void MainWindow::RunJtag(std::function<void(const JtagContext&, PortIo&, const S
 void MainWindow::ReceiveJtag() {
   const JtagSource source = jtag_page_->source();
   if (source == JtagSource::kEeprom) {
-    user_.ShowError(texts_.Text(ExtraText::kJtagFlashNotYet));
+    const uint32_t offset = jtag_page_->address();
+    const uint32_t count = jtag_page_->length();
+    auto received = std::make_shared<std::optional<std::string>>();
+    RunJtag(
+        [=, trap = TrapForRun()](const JtagContext& c, PortIo& port, const Settings&) mutable {
+          *received = ReceiveEeprom(port, offset, count, trap, c);
+        },
+        [=, this] {
+          if (!*received) return;
+          const std::string& bytes = **received;
+          image_.LoadBytes(reinterpret_cast<const uint8_t*>(bytes.data()), offset, bytes.size());
+          Interpret();
+          pages_->setCurrentWidget(eeprom_page_);
+        });
     return;
   }
   QString path;
@@ -289,10 +311,23 @@ void MainWindow::SendJtag() {
   switch (source) {
     case JtagSource::kCapture:
       return;  // a picture is only ever read
-    case JtagSource::kFlashTable:
     case JtagSource::kEeprom:
-      user_.ShowError(texts_.Text(ExtraText::kJtagFlashNotYet));
+      SendJtagEeprom();
       return;
+    case JtagSource::kFlashTable: {
+      if (!channel_list_->list_loaded() || channel_list_->ram_list()) {
+        user_.ShowError(texts_.Text(text_key::kNoListLoaded));
+        return;
+      }
+      int refusal = -1;
+      std::optional<std::vector<uint8_t>> table = FlashTableData(*channel_list_, list_image_, refusal);
+      if (!table) {
+        if (refusal >= 0) user_.ShowError(texts_.Text(refusal));
+        return;
+      }
+      SendJtagToFlash(std::move(*table), address, FlashCaller::kFlashTable);
+      return;
+    }
     case JtagSource::kRamTable: {
       if (!channel_list_->list_loaded() || !channel_list_->ram_list()) {
         user_.ShowError(texts_.Text(text_key::kNoListLoaded));
@@ -310,11 +345,16 @@ void MainWindow::SendJtag() {
       const QString path =
           dialogs_.AskOpenFile(this, texts_.Text(text_key::kFirmwareFileFilter), filter);
       if (path.isEmpty()) return;
-      const std::optional<std::string> bytes =
+      std::optional<std::string> bytes =
           ReadFileOrSay(path.toStdString(), kMaxUploadLength, texts_, user_);
       if (!bytes) return;
       if (InFlashChip(address, settings_)) {
-        user_.ShowError(texts_.Text(ExtraText::kJtagFlashNotYet));
+        // The checksum goes into the image sent, never into the file.
+        if (ChecksumApplies(address, bytes->size(), settings_)) {
+          AddFirmwareChecksum(*bytes, *eeprom_page_->log());
+        }
+        SendJtagToFlash(std::vector<uint8_t>(bytes->begin(), bytes->end()), address,
+                        FlashCaller::kFile);
         return;
       }
       image = std::make_shared<MemoryImage>(MemoryImage::ForSend(bytes->size()));
@@ -324,6 +364,35 @@ void MainWindow::SendJtag() {
   }
   RunJtag([image, address](const JtagContext& c, PortIo& port, const Settings&) {
     SendMemoryToRam(port, *image, address, c);
+  });
+}
+
+void MainWindow::SendJtagToFlash(std::vector<uint8_t> image, uint32_t address,
+                                 FlashCaller caller) {
+  auto bytes = std::make_shared<const std::vector<uint8_t>>(std::move(image));
+  RunJtag([=, trap = TrapForRun()](const JtagContext& c, PortIo& port,
+                                   const Settings& settings) mutable {
+    SendToFlash(port, *bytes, address, caller, settings, trap, c);
+  });
+}
+
+void MainWindow::SendJtagEeprom() {
+  if (!image_.CheckCells(texts_, user_)) return;
+  const std::array<uint8_t, EepromImage::kSize> eeprom = *image_.Bytes();
+  const uint32_t offset = jtag_page_->address();
+  const uint32_t count = jtag_page_->length();
+  RunJtag([=, trap = TrapForRun()](const JtagContext& c, PortIo& port, const Settings&) mutable {
+    SendEeprom(port, eeprom, offset, count, trap, c);
+  });
+}
+
+void MainWindow::EraseJtagChip() {
+  if (!user_.AskOkCancel(EraseChipWarning(texts_), true)) return;
+  const uint32_t address = jtag_page_->address();
+  const bool by_blocks = jtag_page_->erase_by_blocks();
+  RunJtag([=, trap = TrapForRun()](const JtagContext& c, PortIo& port,
+                                   const Settings& settings) mutable {
+    EraseFlashChip(port, address, by_blocks, settings, trap, c);
   });
 }
 

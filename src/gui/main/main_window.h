@@ -12,6 +12,7 @@
 #include "core/eeprom/eeprom_fields.h"
 #include "core/eeprom/eeprom_files.h"
 #include "core/eeprom/eeprom_image.h"
+#include "core/jtag/flash_operations.h"
 #include "core/jtag/jtag_operations.h"
 #include "core/lpt/firmware_upload.h"
 #include "core/service/eeprom_transfer.h"
@@ -50,6 +51,8 @@ struct MainWindowOptions {
   // The parallel port for this run ("ppdev:/dev/parport0", "unix:/tmp/decoder.sock", …);
   // empty: the one that reaches the base chosen in the settings.
   std::string lpt;
+  // The trap routine file for this run (--trap FILE); empty: "trap.bin" beside the program.
+  std::string trap;
 };
 
 // The main window "TForm1": owns the settings, the texts and every page; loads the settings
@@ -111,6 +114,12 @@ class MainWindow : public QWidget, public PageLock {
                std::function<void()> done = {});
   void ReceiveJtag();
   void SendJtag();
+  // "Enviar" into a flash chip: the image goes from the window's thread to the worker.
+  void SendJtagToFlash(std::vector<uint8_t> image, uint32_t address, FlashCaller caller);
+  void SendJtagEeprom();
+  void EraseJtagChip();
+  // The trap routine as the next operation loads it (the settings' address now).
+  TrapSetup TrapForRun();
   // Gives what "Recibir" read to the part of the program that wants it.
   void HandOver(JtagSource source, const QString& path, uint32_t count, MemoryImage image);
   void SendFirmware();
@@ -146,6 +155,9 @@ class MainWindow : public QWidget, public PageLock {
   std::unique_ptr<ServiceSession> session_;
   std::unique_ptr<TaskRunner> runner_;
   std::string lpt_;
+  std::string trap_path_;
+  // Whether the routine was loaded, kept for the program's run; only a JTAG task touches it.
+  TrapState trap_state_;
   std::unique_ptr<ChannelList> channel_list_;
   std::string list_image_;
   int port_from_file_ = -1;

@@ -15,6 +15,8 @@
 #include "cli/command_line.h"
 #include "cli/command_table.h"
 #include "cli/frame_command.h"
+#include "cli/jtag_shell.h"
+#include "cli/jtag_trap_actions.h"
 #include "cli/terminal_sinks.h"
 #include "core/channels/channel_list.h"
 #include "core/config/settings.h"
@@ -44,13 +46,24 @@ const char kJtagUsage[] =
     "                           [--lpt PUERTO]\n"
     "  atalaya-cli jtag channels --ram|--flash SALIDA [--address DIRECCIÓN]\n"
     "                            [--length LONGITUD] [--lpt PUERTO]\n"
+    "  atalaya-cli jtag flash-list IMAGEN [--address DIRECCIÓN] [OPCIONES DE FLASH]\n"
+    "  atalaya-cli jtag erase-chip DIRECCIÓN [--by-blocks|--one-command] [--yes]\n"
+    "  atalaya-cli jtag eeprom-read SALIDA [--offset POSICIÓN] [--length LONGITUD]\n"
+    "  atalaya-cli jtag eeprom-write ENTRADA [--offset POSICIÓN] [--length LONGITUD]\n"
+    "OPCIONES DE FLASH (write a un integrado de flash, flash-list): --verify|--no-verify,\n"
+    "  --force-all-blocks, --on-error abort|retry:N|ignore, --backup ARCHIVO; write además\n"
+    "  --add-checksum. Todo lo que pasa por la rutina trap: --trap ARCHIVO, --trap-address D.\n"
     "\n"
     "Las operaciones de la página \"Firmware (JTag)\" por el cable JTAG del puerto paralelo.\n"
     "id muestra en la salida estándar el código de la CPU y su tipo (estado 0 solo para una\n"
     "STi5510 o STi5512). read guarda en SALIDA los LONGITUD bytes leídos desde DIRECCIÓN;\n"
-    "write envía ARCHIVO a la RAM del decodificador. capture lee la memoria de imagen y la\n"
+    "write envía ARCHIVO a la RAM del decodificador, o lo programa en la flash si DIRECCIÓN\n"
+    "está en uno de sus integrados. capture lee la memoria de imagen y la\n"
     "guarda como frame convert. channels lee la tabla de canales de la RAM o de la FLASH y\n"
     "guarda la imagen que la contiene, lista para channels dump (con --ram para la de RAM).\n"
+    "flash-list, erase-chip, eeprom-read y eeprom-write cargan la rutina trap del\n"
+    "decodificador; un bloque de flash que falla se pregunta en el terminal o sigue\n"
+    "--on-error (estado 1 si queda alguno sin escribir).\n"
     "DIRECCIÓN (hasta 8 cifras) y LONGITUD (hasta 6) van en hexadecimal y se redondean hacia\n"
     "abajo a múltiplos de 4, como en la página.\n";
 
@@ -69,7 +82,19 @@ constexpr Field kAddressField = {"dirección", 8, 0};
 constexpr Field kLengthField = {"longitud", 6, 4};
 
 struct JtagRequest {
-  enum class Action { kId, kRead, kWrite, kCapture, kChannels } action = Action::kId;
+  enum class Action {
+    kId,
+    kRead,
+    kWrite,
+    kCapture,
+    kChannels,
+    kFlashList,
+    kEraseChip,
+    kEepromRead,
+    kEepromWrite
+  } action = Action::kId;
+  TrapOptions trap;
+  bool yes = false;
   std::string lpt;
   uint32_t address = 0;
   uint32_t length = 0;
@@ -157,9 +182,55 @@ std::optional<std::string> Parse(const std::vector<std::string>& arguments,
     AddValue(*source, "--length", length_option, "LONGITUD",
              "en hexadecimal; por defecto la de la página");
   }
-  for (CLI::App* command : {id, read, write, capture, channels}) AddLpt(*command, request.lpt);
+  CLI::App* flash_list = app.add_subcommand(
+      "flash-list", "envía la lista de canales de IMAGEN al integrado de la lista de canales");
+  flash_list->add_option("IMAGEN", request.file, "imagen con la lista (BIN, RCU o RCS)")
+      ->type_name("");
+  AddValue(*flash_list, "--address", address_option, "DIRECCIÓN",
+           "en hexadecimal; por defecto el inicio del integrado");
+  CLI::App* erase = app.add_subcommand("erase-chip", "borra todo el integrado que empieza en DIRECCIÓN");
+  erase->add_option("DIRECCIÓN", address_text, "el inicio de uno de los dos integrados")
+      ->type_name("");
+  bool by_blocks = false;
+  erase->add_flag("--by-blocks", by_blocks, "bloque a bloque (por defecto)");
+  erase->add_flag("--one-command", request.trap.one_command, "con un solo comando");
+  erase->add_flag("--yes", request.yes, "sin preguntar: el integrado se borra");
+  CLI::App* eeprom_read =
+      app.add_subcommand("eeprom-read", "guarda en SALIDA los bytes leídos de la EEPROM");
+  eeprom_read->add_option("SALIDA", request.file, "archivo escrito")->type_name("");
+  CLI::App* eeprom_write = app.add_subcommand(
+      "eeprom-write", "escribe en la EEPROM los bytes de ENTRADA (cualquier formato de EEPROM)");
+  eeprom_write->add_option("ENTRADA", request.file, "archivo de EEPROM")->type_name("");
+  for (CLI::App* eeprom : {eeprom_read, eeprom_write}) {
+    AddValue(*eeprom, "--offset", address_option, "POSICIÓN", "en hexadecimal; por defecto 0");
+    AddValue(*eeprom, "--length", length_option, "LONGITUD", "en hexadecimal; por defecto 800");
+  }
+  for (CLI::App* trap : {write, flash_list, erase, eeprom_read, eeprom_write}) {
+    AddValue(*trap, "--trap", request.trap.trap_file, "ARCHIVO",
+             "la rutina trap; por defecto trap.bin junto al programa");
+    AddValue(*trap, "--trap-address", request.trap.trap_address, "DIRECCIÓN",
+             "dónde se carga la rutina; por defecto la de la configuración");
+  }
+  for (CLI::App* flash : {write, flash_list}) {
+    flash->add_flag("--verify,!--no-verify", request.trap.verify,
+                    "verifica cada bloque escrito (por defecto, la configuración)");
+    flash->add_flag("--force-all-blocks", request.trap.force,
+                    "escribe todos los bloques, también los que ya son iguales");
+    AddValue(*flash, "--on-error", request.trap.on_error, "abort|retry:N|ignore",
+             "tras un bloque fallido, sin terminal en que preguntar (por defecto abort)");
+    AddValue(*flash, "--backup", request.trap.backup, "ARCHIVO",
+             "antes de borrar nada, guarda los bloques que se van a escribir");
+  }
+  write->add_flag("--add-checksum", request.trap.add_checksum,
+                  "añade el bloque de checksum al firmware (a partir de 13FC50 bytes)");
+  for (CLI::App* command : {id, read, write, capture, channels, flash_list, erase, eeprom_read,
+                            eeprom_write}) {
+    AddLpt(*command, request.lpt);
+  }
 
-  const AreaLine line = ReadAreaLine(app, arguments, "id, read, write, capture o channels");
+  const AreaLine line = ReadAreaLine(
+      app, arguments,
+      "id, read, write, capture, channels, flash-list, erase-chip, eeprom-read o eeprom-write");
   if (line.outcome == AreaLine::Outcome::kHelp) {
     help = line.text;
     return std::nullopt;
@@ -188,6 +259,30 @@ std::optional<std::string> Parse(const std::vector<std::string>& arguments,
     if (write->count("ARCHIVO") != 1) return "write necesita DIRECCIÓN y ARCHIVO";
     return TakeField(kAddressField, address_text, request.address);
   }
+  if (chosen == flash_list) {
+    request.action = JtagRequest::Action::kFlashList;
+    if (flash_list->count("IMAGEN") != 1) return "flash-list necesita IMAGEN";
+    return TakeField(kAddressField, address_option.value_or(settings.flash2_start),
+                     request.address);
+  }
+  if (chosen == erase) {
+    request.action = JtagRequest::Action::kEraseChip;
+    if (erase->count("DIRECCIÓN") != 1) return "erase-chip necesita DIRECCIÓN";
+    if (by_blocks && request.trap.one_command) return "--by-blocks o --one-command, uno solo";
+    return TakeField(kAddressField, address_text, request.address);
+  }
+  if (chosen == eeprom_read || chosen == eeprom_write) {
+    const bool reading = chosen == eeprom_read;
+    request.action =
+        reading ? JtagRequest::Action::kEepromRead : JtagRequest::Action::kEepromWrite;
+    if (chosen->count(reading ? "SALIDA" : "ENTRADA") != 1) {
+      return reading ? "eeprom-read necesita SALIDA" : "eeprom-write necesita ENTRADA";
+    }
+    if (auto refusal = TakeField(kAddressField, address_option.value_or("0"), request.address)) {
+      return refusal;
+    }
+    return TakeField(kLengthField, length_option.value_or("800"), request.length);
+  }
 
   if (chosen == capture) {
     request.action = JtagRequest::Action::kCapture;
@@ -213,89 +308,6 @@ std::optional<std::string> Parse(const std::vector<std::string>& arguments,
   return TakeField(kLengthField, length_option.value_or(preset.length), request.length);
 }
 
-// The page's log as lines on standard error. "Código de la CPU" answers on standard output
-// instead: its identification line and the CPU line after it are what "jtag id" is asked for, so
-// a script reads them there.
-class JtagLog : public LogPane {
- public:
-  JtagLog(const TextTable& texts, bool answer_on_stdout)
-      : answer_prefix_(texts.Text(text_key::kCpuCode) + " (IDCODE) : "),
-        answer_on_stdout_(answer_on_stdout),
-        terminal_(isatty(STDERR_FILENO) == 1) {}
-
-  void Append(std::string_view line) override {
-    last_line_ = line;
-    const bool answer = line.starts_with(answer_prefix_);
-    if (answer_on_stdout_ && (answer || cpu_line_next_)) {
-      cpu_line_next_ = answer;
-      std::fprintf(stdout, "%.*s\n", static_cast<int>(line.size()), line.data());
-      std::fflush(stdout);
-      return;
-    }
-    // Over the progress line, if one is drawn: it comes back with the next progress.
-    std::fprintf(stderr, "%s%.*s\n", terminal_ ? "\r\033[K" : "", static_cast<int>(line.size()),
-                 line.data());
-  }
-
-  const std::string& last_line() const { return last_line_; }
-
- private:
-  std::string answer_prefix_;
-  bool answer_on_stdout_;
-  bool terminal_;
-  bool cpu_line_next_ = false;
-  std::string last_line_;
-};
-
-// The page writes its outcome to the log and shows it in a message box as well; on a shell both
-// would land on standard error one after the other, so a message the log has just written is not
-// written again.
-class JtagOperator : public CliOperator {
- public:
-  explicit JtagOperator(const JtagLog& log) : log_(log) {}
-
-  void ShowInformation(std::string_view text) override {
-    if (text != log_.last_line()) CliOperator::ShowInformation(text);
-  }
-  void ShowError(std::string_view text) override {
-    if (text != log_.last_line()) CliOperator::ShowError(text);
-  }
-
- private:
-  const JtagLog& log_;
-};
-
-// Loads a received flash image only to check that it holds both tables. Where a table has
-// several copies any one of them shows it is there, so the first is taken without asking; the
-// image keeps them all, and "channels dump" lets the user choose the one to show.
-class TableCheckOperator : public CliOperator {
- public:
-  std::optional<size_t> ChooseSection(const std::vector<SectionRow>& rows) override {
-    if (rows.empty()) return std::nullopt;
-    return 0;
-  }
-};
-
-// Where an operation reports from a shell: the log and the messages on standard error (the
-// answer of "id" on standard output), the progress only on a terminal.
-struct JtagShell {
-  JtagShell(const JtagRequest& request, const TextTable& texts, const Settings& settings)
-      : log(texts, request.action == JtagRequest::Action::kId),
-        user(log),
-        context{status, log, user, texts, clock},
-        port(ParallelPortForRun(request.lpt, settings, texts)) {
-    TakeJtagSettings(settings, context);
-    context.decimal_separator = LocaleDecimalSeparator();
-  }
-
-  JtagLog log;
-  JtagOperator user;
-  ProgressLine status;
-  SteadyClock clock;
-  JtagContext context;
-  std::unique_ptr<PortIo> port;
-};
-
 int Identify(JtagShell& shell) {
   const std::optional<uint32_t> id = IdentifyCpu(*shell.port, shell.context);
   return id && IsKnownCpu(*id) ? 0 : kExitFailed;
@@ -314,12 +326,6 @@ int Read(const JtagRequest& request, const Settings& settings, JtagShell& shell)
 
 int Write(const JtagRequest& request, const Settings& settings, JtagShell& shell) {
   const TextTable& texts = shell.context.texts;
-  // Flash takes erase and program commands through the trap routine, which this program does
-  // not drive yet: nothing is sent rather than words the chip would ignore or misread.
-  if (InFlashChip(request.address, settings)) {
-    shell.user.ShowError(texts.Text(ExtraText::kJtagFlashNotYet));
-    return kExitFailed;
-  }
   const std::optional<std::string> bytes =
       ReadFileOrSay(request.file, kMemoryImageLimit, texts, shell.user);
   if (!bytes) return kExitFailed;
@@ -378,14 +384,35 @@ int RunJtagCommand(const std::vector<std::string>& arguments, const TextTable& t
     std::fprintf(stderr, "atalaya-cli jtag: %s\n\n%s", error->c_str(), kJtagUsage);
     return kExitUsage;
   }
-  JtagShell shell(request, texts, settings);
+  Settings run_settings = settings;
+  if (const std::optional<std::string> refusal = ApplyTrapOptions(request.trap, run_settings)) {
+    std::fprintf(stderr, "atalaya-cli jtag: %s\n\n%s", refusal->c_str(), kJtagUsage);
+    return kExitUsage;
+  }
+  CliAnswers answers;
+  if (request.yes) answers.ok_cancel = true;
+  JtagShell shell(request.lpt, request.action == JtagRequest::Action::kId, texts, run_settings,
+                  answers);
   switch (request.action) {
     case JtagRequest::Action::kId:
       return Identify(shell);
     case JtagRequest::Action::kRead:
       return Read(request, settings, shell);
     case JtagRequest::Action::kWrite:
+      if (InFlashChip(request.address, run_settings)) {
+        return WriteFileToFlash(request.address, request.file, request.trap, run_settings, shell);
+      }
       return Write(request, settings, shell);
+    case JtagRequest::Action::kFlashList:
+      return SendFlashList(request.address, request.file, request.trap, run_settings, shell);
+    case JtagRequest::Action::kEraseChip:
+      return EraseChip(request.address, request.trap, run_settings, shell);
+    case JtagRequest::Action::kEepromRead:
+      return ReadEepromToFile(request.address, request.length, request.file, request.trap,
+                              run_settings, shell);
+    case JtagRequest::Action::kEepromWrite:
+      return WriteEepromFromFile(request.address, request.length, request.file, request.trap,
+                                 run_settings, shell);
     case JtagRequest::Action::kCapture:
       return Capture(request, settings, shell);
     case JtagRequest::Action::kChannels:

@@ -10,6 +10,8 @@ std::string DefaultDataFolder() {
   return (QCoreApplication::applicationDirPath() + "/INIs/").toStdString();
 }
 
+std::string ProgramFolder() { return QCoreApplication::applicationDirPath().toStdString(); }
+
 std::vector<std::string> ListSerialPorts() {
   std::vector<std::string> names;
   for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {

@@ -79,8 +79,6 @@ constexpr std::array<ExtraDefault, kExtraTextCount> kExtraDefaults = {{
     {"LptNoDirectIo",
      "Este sistema no permite el acceso directo a los puertos de E/S; use ppdev o un socket. "
      "Dirección :"},
-    {"JtagFlashNotYet",
-     "Esta versión todavía no escribe la flash ni la EEPROM por JTAG; no se ha enviado nada."},
     {"TrapStandInRefused",
      "Este trap.bin es el sustituto del decodificador virtual, no la rutina de un decodificador "
      "real: solo se carga en el decodificador virtual. Use el trap.bin de su decodificador."},

@@ -62,13 +62,12 @@ enum class ExtraText {
   kUploadStopped,
   kUploadStoppedOf,
   kLptNoDirectIo,
-  kJtagFlashNotYet,
   kTrapStandInRefused,
   kEraseChipAddress,
   kEraseChipAddressOr,
   kBlocksIgnored,
 };
-inline constexpr int kExtraTextCount = 45;
+inline constexpr int kExtraTextCount = 44;
 
 bool IsTextKey(int key);
 

@@ -53,7 +53,7 @@ std::optional<FlashChipPlace> ChipForAddress(uint32_t address, const Settings& s
 std::optional<FlashOutcome> SendToFlash(PortIo& io, std::span<const uint8_t> image,
                                         uint32_t address, FlashCaller caller,
                                         const Settings& settings, TrapSetup& trap,
-                                        const JtagContext& c) {
+                                        const JtagContext& c, decltype(FlashSend::ask) ask) {
   std::optional<FlashOutcome> outcome;
   WithPort(io, c, [&] {
     const auto total = static_cast<uint32_t>(image.size());
@@ -73,7 +73,7 @@ std::optional<FlashOutcome> SendToFlash(PortIo& io, std::span<const uint8_t> ima
       TrapRoutine routine(line.link, trap, c);
       result = ProgramFlash(line.link, routine,
                             {image, address, *chip, settings.verificar_jtag, settings.forzar_jtag,
-                             caller},
+                             caller, ask},
                             c);
     }
     ReportFlashOutcome(result, address, total, c);
@@ -82,6 +82,19 @@ std::optional<FlashOutcome> SendToFlash(PortIo& io, std::span<const uint8_t> ima
     return true;
   });
   return outcome;
+}
+
+std::optional<FlashRange> TouchedBlocks(uint32_t address, uint32_t total,
+                                        const Settings& settings) {
+  const std::optional<FlashChipPlace> chip = ChipForAddress(address, settings);
+  if (!chip || total == 0) return std::nullopt;
+  const uint64_t last = std::min<uint64_t>(uint64_t{address} + total, chip->end()) - 1;
+  const std::optional<int> first_block = BlockHolding(*chip, address);
+  const std::optional<int> last_block = BlockHolding(*chip, static_cast<uint32_t>(last));
+  if (!first_block || !last_block) return std::nullopt;
+  const uint32_t start = chip->start + chip->layout.blocks[static_cast<size_t>(*first_block)];
+  const uint32_t end = chip->start + chip->layout.blocks[static_cast<size_t>(*last_block) + 1];
+  return FlashRange{start, end - start};
 }
 
 std::string EraseChipWarning(const TextTable& texts) {

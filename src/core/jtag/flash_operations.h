@@ -21,10 +21,21 @@ inline constexpr uint32_t kEepromBytes = 0x800;
 // "Archivo" send to an address in either chip, with its checks, status rows, messages and the
 // outcome. Nothing when the port could not be opened or the address is refused (the user was
 // told).
+// `ask`, when given, answers the question after a failed block instead of the user.
 std::optional<FlashOutcome> SendToFlash(PortIo& io, std::span<const uint8_t> image,
                                         uint32_t address, FlashCaller caller,
                                         const Settings& settings, TrapSetup& trap,
-                                        const JtagContext& context);
+                                        const JtagContext& context,
+                                        decltype(FlashSend::ask) ask = {});
+
+// The blocks a send of `total` bytes to `address` touches, from the first one's start to the
+// last one's end: what a backup before the send must hold. Nothing outside a usable chip.
+struct FlashRange {
+  uint32_t start = 0;
+  uint32_t length = 0;
+};
+std::optional<FlashRange> TouchedBlocks(uint32_t address, uint32_t total,
+                                        const Settings& settings);
 
 // The chip an "Archivo" send to `address` programs: the firmware chip first, then the list chip.
 std::optional<FlashChipPlace> ChipForAddress(uint32_t address, const Settings& settings);

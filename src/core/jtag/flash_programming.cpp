@@ -142,7 +142,10 @@ FlashOutcome ProgramFlash(DebugLink& link, TrapRoutine& trap, const FlashSend& s
       continue;
     }
     const bool verify_failed = written && send.verify;
-    switch (c.user.AskAbortRetryIgnore(FailedBlockQuestion(send.caller, verify_failed, c.texts))) {
+    const std::string question = FailedBlockQuestion(send.caller, verify_failed, c.texts);
+    const FailureChoice choice = send.ask ? send.ask(step.block_start, question)
+                                          : c.user.AskAbortRetryIgnore(question);
+    switch (choice) {
       case FailureChoice::kRetry:
         break;
       case FailureChoice::kIgnore:

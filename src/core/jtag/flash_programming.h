@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <span>
 #include <vector>
 
@@ -22,6 +24,8 @@ struct FlashSend {
   bool verify = true;  // "Verificar escritura en Flash"
   bool force = false;  // "Forzar escritura en todos los bloques"
   FlashCaller caller = FlashCaller::kFile;
+  // Asked after a block failed, with the block's start; without it the user is asked.
+  std::function<FailureChoice(uint32_t block_start, const std::string& question)> ask;
 };
 
 struct FlashOutcome {

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -59,6 +62,60 @@ TEST(FlashChipTest, EraseSetsBlocksToFfAndProgrammingOnlyClearsBits) {
   broken.block_count = 1;
   broken.blocks[1] = 0xFFFFFFFF;
   EXPECT_EQ(FlashChip(broken).size(), 0u);
+}
+
+TEST(FlashChipTest, BothChipsHaveTheProgramsDefaultFlashTypeUnlessToldOtherwise) {
+  const std::optional<FlashLayout> file =
+      FlashLayoutFromFile(ATALAYA_SOURCE_DIR "/data/INIs/AM29LV160DB.ini");
+  ASSERT_TRUE(file.has_value());
+  EXPECT_EQ(DefaultFlashLayout(), *file);
+  const DecoderState state;
+  EXPECT_EQ(state.memory.firmware_chip().layout(), *file);
+  EXPECT_EQ(state.memory.list_chip().layout(), *file);
+}
+
+TEST(FlashChipTest, OnlyLayoutsThatDescribeAChipAreSound) {
+  for (const auto& entry : std::filesystem::directory_iterator(ATALAYA_SOURCE_DIR "/data/INIs")) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (text.find("\nNumBlocks=") == std::string::npos) continue;  // not a flash type
+    const std::optional<FlashLayout> layout = FlashLayoutFromFile(entry.path().string());
+    ASSERT_TRUE(layout.has_value()) << entry.path();
+    EXPECT_TRUE(IsSoundFlashLayout(*layout)) << entry.path();
+  }
+  FlashLayout layout = DefaultFlashLayout();
+  EXPECT_TRUE(IsSoundFlashLayout(layout));
+  struct Broken {
+    const char* name;
+    size_t entry;
+    uint32_t value;
+  };
+  for (const Broken& b : {Broken{"first block not at 0", 0, 0x100},
+                          Broken{"a block before the one it follows", 5, 0x8000},
+                          Broken{"a block where the one before starts", 5, 0x10000},
+                          Broken{"an entry that was not hexadecimal", 35, 0xFFFFFFFF}}) {
+    FlashLayout broken = layout;
+    broken.blocks[b.entry] = b.value;
+    EXPECT_FALSE(IsSoundFlashLayout(broken)) << b.name;
+  }
+  FlashLayout none = layout;
+  none.block_count = 0;
+  EXPECT_FALSE(IsSoundFlashLayout(none));
+}
+
+TEST(DecoderStateTest, TheRamChannelTableFollowsTheListChip) {
+  DecoderState state;
+  PutStartingContents(state);
+  const std::string list = MakeFlashImageWithChannels(100, 5);
+  state.memory.list_chip().Load(list);
+  CopyChannelTableToRam(state);
+  const size_t records = kSimChannelTable + kTableHeadSize;
+  const auto table = state.memory.Read(kRamChannelTable, kRamChannelTableSize);
+  ASSERT_TRUE(table.has_value());
+  EXPECT_EQ(std::string(table->begin(), table->begin() + 2002 * 30),
+            list.substr(records, 2002 * 30));
+  EXPECT_EQ(std::vector<uint8_t>(table->begin() + 2002 * 30, table->end()),
+            std::vector<uint8_t>(kRamChannelTableSize - 2002 * 30, 0));
 }
 
 TEST(DecoderMemoryTest, EveryAreaAtItsAddressAndOnlyMemoryTakesWrites) {

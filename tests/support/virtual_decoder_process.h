@@ -24,10 +24,12 @@ class VirtualDecoderProcess {
       process_.setStandardErrorFile(QProcess::nullDevice());
     }
     process_.start();
-    // The first line of its output is the device to open, the second its parallel port.
+    // The first line of its output is the device to open, the second its parallel port, the
+    // third its stand-in trap routine file.
     if (process_.waitForStarted(5000)) {
       device_ = NextLine();
       lpt_ = NextLine();
+      trap_ = NextLine();
     }
   }
 
@@ -36,6 +38,8 @@ class VirtualDecoderProcess {
   const QString& device() const { return device_; }
   // The parallel port as --lpt takes it: "unix:/tmp/…/lpt.sock".
   const QString& lpt() const { return lpt_; }
+  // The stand-in trap.bin as its third line names it: "trap:/tmp/…/trap.bin".
+  const QString& trap() const { return trap_; }
   bool started() const { return !device_.isEmpty(); }
 
   // Ends it at once with SIGKILL, as a crash or a pulled cable would: nothing is saved and the
@@ -68,6 +72,7 @@ class VirtualDecoderProcess {
   QProcess process_;
   QString device_;
   QString lpt_;
+  QString trap_;
 };
 
 }  // namespace atalaya

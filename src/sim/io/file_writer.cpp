@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace atalaya::sim {
@@ -36,6 +37,12 @@ std::optional<std::string> ReplaceFile(const std::string& path, std::string_view
   if (::close(fd) != 0) return failure(errno);
   if (std::rename(temporary.c_str(), path.c_str()) != 0) return failure(errno);
   return std::nullopt;
+}
+
+bool MakeTemporaryFolder(std::string& folder) {
+  const char* tmp = std::getenv("TMPDIR");
+  folder = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/atalaya-decoder-XXXXXX";
+  return ::mkdtemp(folder.data()) != nullptr;
 }
 
 }  // namespace atalaya::sim

@@ -7,11 +7,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "core/service/checksum.h"
+#include "sim/io/file_writer.h"
 
 namespace atalaya::sim {
 namespace {
@@ -90,10 +90,8 @@ ParallelSocketServer::~ParallelSocketServer() {
 std::optional<std::string> ParallelSocketServer::Open(const std::string& path) {
   path_ = path;
   if (path_.empty()) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string folder =
-        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/atalaya-decoder-XXXXXX";
-    if (::mkdtemp(folder.data()) == nullptr) {
+    std::string folder;
+    if (!MakeTemporaryFolder(folder)) {
       return SystemError("no se puede crear la carpeta del puerto paralelo " + folder);
     }
     made_folder_ = folder;

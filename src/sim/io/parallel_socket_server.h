@@ -37,6 +37,9 @@ class ParallelSocketServer {
   // when it cannot.
   std::optional<std::string> Open(const std::string& path);
   const std::string& path() const { return path_; }
+  // The fresh folder Open made for the socket; empty when it was given a path. Anything else
+  // put there must be gone before this server ends, or the folder stays behind.
+  const std::string& made_folder() const { return made_folder_; }
 
   // Serves connections from `loop`'s turns from now on.
   void Attach(ServerLoop& loop);

@@ -1,6 +1,7 @@
 // atalaya-virtual-decoder: a decoder in software behind a pseudo-terminal and a parallel-port
 // socket, so the service tool can be used and tested with no hardware. The PC side opens the
-// printed device as its serial port and the printed "unix:" socket as its parallel port.
+// printed device as its serial port and the printed "unix:" socket as its parallel port, and
+// loads the printed "trap:" file as its trap routine.
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,12 +25,14 @@
 #include "sim/io/server_loop.h"
 #include "sim/jtag/jtag_fault_plan.h"
 #include "sim/jtag/jtag_tap.h"
+#include "sim/jtag/stand_in_trap.h"
 #include "sim/lpt/decoder_port.h"
 #include "sim/lpt/parallel_peripheral.h"
 #include "sim/service/service_mode_decoder.h"
 #include "sim/state/decoder_state.h"
-#include "sim/state/eeprom_file.h"
+#include "sim/state/flash_chip.h"
 #include "sim/state/sample_eeprom.h"
+#include "sim/state/state_folder.h"
 
 namespace atalaya::sim {
 namespace {
@@ -52,6 +55,8 @@ struct Options {
   std::string eeprom_path;
   std::string link_path;
   std::string export_dir;
+  std::string state_dir;
+  std::optional<FlashLayout> flash_layout;  // both chips'; the default one when not given
   bool erased = false;
   bool strict = false;
   bool help = false;
@@ -66,7 +71,11 @@ void PrintUsage(std::FILE* out) {
       "es el dispositivo a abrir como puerto serie; la segunda, unix:RUTA, el socket a\n"
       "usar como puerto paralelo (--lpt unix:RUTA). En ese puerto están a la vez el\n"
       "cargador de firmware y el cable JTAG (una CPU STi5512 con su unidad de\n"
-      "depuración).\n"
+      "depuración). La tercera, trap:RUTA, es un trap.bin sustituto para cargar como\n"
+      "rutina trap: solo vale para el decodificador virtual, que hace lo que haría la\n"
+      "rutina de un decodificador real (borrar y grabar la flash, leer y escribir la\n"
+      "EEPROM) con cualquier rutina que se le cargue. Está en la carpeta de --state o,\n"
+      "sin ella, en una carpeta temporal que se borra al terminar.\n"
       "Empieza con una EEPROM de ejemplo, la de un decodificador ya configurado (país\n"
       "ESP, proveedor 000C, idiomas, EPG, número de serie, satélites ASTRA y HOTBIRD).\n"
       "\n"
@@ -74,6 +83,23 @@ void PrintUsage(std::FILE* out) {
       "                        se crea con la EEPROM de ejemplo) y se guarda tras cada\n"
       "                        escritura y al salir; sin esta opción se usa la de ejemplo\n"
       "                        y no se guarda nada\n"
+      "  --state CARPETA       guarda el estado del decodificador en CARPETA (se crea si\n"
+      "                        no existe): eeprom.bin (la EEPROM, 2048 bytes),\n"
+      "                        flash-firmware.bin (la flash de 7FE00000),\n"
+      "                        flash-list.bin (la flash de 60000000, con la lista de\n"
+      "                        canales) y boot-area.bin (los 512 KiB desde FFF80000).\n"
+      "                        Al empezar se cargan los que existen (uno de tamaño\n"
+      "                        erróneo detiene el arranque sin tocar nada) y se crean\n"
+      "                        los demás con el contenido inicial; se guardan tras cada\n"
+      "                        orden de la rutina trap que cambia la flash o la EEPROM,\n"
+      "                        tras cada escritura de la EEPROM por el puerto serie y al\n"
+      "                        salir. Con --eeprom, la EEPROM va en su ARCHIVO. Deja\n"
+      "                        también ahí trap.bin (si ya hay uno que no es el\n"
+      "                        sustituto, no lo toca)\n"
+      "  --flash-type ARCHIVO  las dos flash con los bloques del tipo de flash ARCHIVO\n"
+      "                        (p. ej. data/INIs/AM29F800BB.ini); sin esta opción, los\n"
+      "                        de AM29LV160DB: 16K, 8K, 8K, 32K y 31 de 64K, modo de\n"
+      "                        borrado 48\n"
       "  --erased              empieza con la EEPROM borrada (todo FF) en vez de la de\n"
       "                        ejemplo; un ARCHIVO de --eeprom que ya existe se carga igual\n"
       "  --link RUTA           crea además un enlace simbólico RUTA al dispositivo\n"
@@ -127,6 +153,18 @@ void PrintUsage(std::FILE* out) {
       "  --jtag-chatter        envía bytes sin que se los pidan, sin parar\n"
       "  --jtag-stop-read-at N corta la respuesta de cada lectura tras N bytes de datos\n"
       "\n"
+      "Rutina trap:\n"
+      "  --trap-no-start       la rutina cargada no arranca nunca (la palabra de control\n"
+      "                        no da nunca 60000)\n"
+      "  --trap-hang           la rutina no termina ninguna orden (el bit 0 de la\n"
+      "                        palabra de orden no se pone nunca)\n"
+      "  --trap-bad-block DIRECCIÓN\n"
+      "                        grabar en la dirección de flash DIRECCIÓN (hexadecimal)\n"
+      "                        deja mal el byte de esa dirección, siempre...\n"
+      "  --trap-bad-block-once DIRECCIÓN\n"
+      "                        ...o solo la primera vez\n"
+      "  --trap-erase-fails    los borrados de bloque y de chip no borran nada\n"
+      "\n"
       "Se detiene con SIGTERM o SIGINT (Ctrl+C).\n",
       kProgram);
 }
@@ -135,6 +173,17 @@ std::optional<long long> ParseNumber(std::string_view text, long long min, long 
   long long value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size() || value < min || value > max) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+// A 32-bit address in hexadecimal, as the program's address fields show them; "0x" allowed.
+std::optional<uint32_t> ParseAddress(std::string_view text) {
+  if (text.starts_with("0x") || text.starts_with("0X")) text.remove_prefix(2);
+  uint32_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
     return std::nullopt;
   }
   return value;
@@ -158,13 +207,34 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& options)
     if (option == "--help") {
       options.help = true;
     } else if (option == "--eeprom" || option == "--link" || option == "--export" ||
-               option == "--lpt-socket") {
+               option == "--lpt-socket" || option == "--state") {
       const std::optional<std::string_view> path = value();
       if (!path || path->empty()) return "falta la ruta tras " + std::string(option);
       (option == "--eeprom"   ? options.eeprom_path
        : option == "--link"   ? options.link_path
        : option == "--export" ? options.export_dir
+       : option == "--state"  ? options.state_dir
                               : options.lpt_socket_path) = *path;
+    } else if (option == "--flash-type") {
+      const std::optional<std::string_view> path = value();
+      if (!path || path->empty()) return "falta la ruta tras --flash-type";
+      options.flash_layout = FlashLayoutFromFile(std::string(*path));
+      if (!options.flash_layout || !IsSoundFlashLayout(*options.flash_layout)) {
+        return "--flash-type: " + std::string(*path) +
+               " no se puede leer o no describe los bloques de un chip";
+      }
+    } else if (option == "--trap-bad-block" || option == "--trap-bad-block-once") {
+      const std::optional<std::string_view> text = value();
+      const std::optional<uint32_t> address = text ? ParseAddress(*text) : std::nullopt;
+      if (!address) return std::string(option) + " necesita una dirección en hexadecimal";
+      options.jtag_plan.trap_bad_block = address;
+      options.jtag_plan.trap_bad_block_once = option == "--trap-bad-block-once";
+    } else if (option == "--trap-no-start") {
+      options.jtag_plan.trap_no_start = true;
+    } else if (option == "--trap-hang") {
+      options.jtag_plan.trap_hang = true;
+    } else if (option == "--trap-erase-fails") {
+      options.jtag_plan.trap_erase_fails = true;
     } else if (option == "--lpt-busy-after" || option == "--lpt-nack-byte" ||
                option == "--lpt-close-after") {
       const std::optional<long long> count = number(0, INT_MAX);
@@ -268,24 +338,26 @@ void Report(const std::string& message) {
   std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str());
 }
 
-bool SaveIfAsked(const std::string& path, const Eeprom& eeprom) {
-  if (path.empty()) return true;
-  const std::optional<std::string> error = SaveEepromFile(path, eeprom);
+// Keeps a part of the decoder in its file, when it is kept; a failure is reported and the
+// decoder goes on.
+bool SavePart(const StatePaths& paths, const DecoderState& state, StoragePart part) {
+  const std::optional<std::string> error = SaveStatePart(paths, state, part);
   if (error) Report(*error);
   return !error;
 }
 
-// Puts the decoder's EEPROM in place: the file's bytes when it exists, otherwise `fresh`,
-// written out at once so the file is there from the start.
-bool PrepareEeprom(const std::string& path, const Eeprom& fresh, Eeprom& eeprom) {
-  struct stat info {};
-  if (path.empty() || (::stat(path.c_str(), &info) != 0 && errno == ENOENT)) {
-    eeprom = fresh;
-    return SaveIfAsked(path, eeprom);
+// Where each part is kept: the state folder's files, the EEPROM in its own file when named.
+std::optional<StatePaths> PrepareStatePaths(const Options& options) {
+  StatePaths paths;
+  if (!options.state_dir.empty()) {
+    if (const std::optional<std::string> error = MakeStateFolder(options.state_dir)) {
+      Report(*error);
+      return std::nullopt;
+    }
+    paths = StatePathsIn(options.state_dir);
   }
-  const std::optional<std::string> error = LoadEepromFile(path, eeprom);
-  if (error) Report(*error);
-  return !error;
+  if (!options.eeprom_path.empty()) paths[StoragePart::kEeprom] = options.eeprom_path;
+  return paths;
 }
 
 // Replaces only an old link: any other file at that path belongs to someone else.
@@ -352,15 +424,21 @@ int Run(int argc, char** argv) {
   }
 
   InstallSignalHandlers();
-  DecoderState state;
+  const FlashLayout layout = options.flash_layout.value_or(DefaultFlashLayout());
+  DecoderState state(layout, layout);
   PutStartingContents(state);
   ServiceModeDecoder decoder(state, options.plan);
   // A decoder met for the first time looks like one in use, with settings to read and edit;
   // --erased gives the blank part, as after "Borrar".
-  Eeprom fresh;
-  fresh.fill(0xFF);
-  if (!options.erased) fresh = MakeSampleEeprom();
-  if (!PrepareEeprom(options.eeprom_path, fresh, decoder.eeprom())) return 1;
+  if (!options.erased) state.eeprom = MakeSampleEeprom();
+  const std::optional<StatePaths> paths = PrepareStatePaths(options);
+  if (!paths) return 1;
+  if (const std::optional<std::string> error = LoadOrCreateState(*paths, state)) {
+    Report(*error);
+    return 1;
+  }
+  // The firmware starts from the list its flash holds, which may be one kept from before.
+  CopyChannelTableToRam(state);
   if (!options.export_dir.empty() && !ExportMemory(options.export_dir, state)) return 1;
 
   SerialServer serial(decoder);
@@ -375,10 +453,18 @@ int Run(int argc, char** argv) {
     Report(*error);
     return 1;
   }
+  // Declared after the socket's server, so it goes first, and leaves the socket's folder empty.
+  StandInTrapFile trap_file;
+  if (const std::optional<std::string> error =
+          trap_file.Place(options.state_dir, parallel.made_folder())) {
+    Report(*error);
+    return 1;
+  }
   const std::string& slave_path = serial.device();
   if (!options.link_path.empty() && !CreateLink(options.link_path, slave_path)) return 1;
 
-  std::printf("%s\nunix:%s\n", slave_path.c_str(), parallel.path().c_str());
+  std::printf("%s\nunix:%s\ntrap:%s\n", slave_path.c_str(), parallel.path().c_str(),
+              trap_file.path().c_str());
   std::fflush(stdout);
   Report("decodificador virtual en " + slave_path + " y unix:" + parallel.path());
 
@@ -387,7 +473,8 @@ int Run(int argc, char** argv) {
   };
   serial.on_violation = report_violation;
   parallel.on_violation = report_violation;
-  serial.on_eeprom_changed = [&] { SaveIfAsked(options.eeprom_path, decoder.eeprom()); };
+  serial.on_eeprom_changed = [&] { SavePart(*paths, state, StoragePart::kEeprom); };
+  tap.unit().trap().on_storage_changed = [&](StoragePart part) { SavePart(*paths, state, part); };
   // The last byte of a "%SL=" transfer comes through the parallel port; the decoder's line
   // about it goes out on the serial one.
   parallel.after_requests = [&] { serial.SendOwnLines(); };
@@ -396,8 +483,10 @@ int Run(int argc, char** argv) {
   parallel.Attach(loop);
   loop.Run([] { return g_stop_requested != 0; }, kPollMilliseconds);
 
-  const bool saved = SaveIfAsked(options.eeprom_path, decoder.eeprom()) &&
-                     (options.export_dir.empty() || ExportMemory(options.export_dir, state));
+  const std::optional<std::string> state_error = SaveState(*paths, state);
+  if (state_error) Report(*state_error);
+  const bool saved =
+      !state_error && (options.export_dir.empty() || ExportMemory(options.export_dir, state));
   if (!options.link_path.empty()) RemoveLink(options.link_path, slave_path);
   Report("decodificador virtual detenido");
   if (!saved) return 1;

@@ -9,13 +9,18 @@ namespace {
 
 constexpr uint32_t kDebugWordsEnd = kDebugControlAddress + 4;
 
+bool IsDebugWord(uint32_t address) {
+  return address >= kDebugStatusAddress && address < kDebugWordsEnd;
+}
+
 bool IsWriteCommand(uint8_t byte) {
   return byte % 4 == 0 && byte >= 4 && byte <= DebugUnit::kLargestWrite;
 }
 
 }  // namespace
 
-DebugUnit::DebugUnit(DecoderState& state, const JtagFaultPlan& plan) : state_(state), plan_(plan) {
+DebugUnit::DebugUnit(DecoderState& state, const JtagFaultPlan& plan)
+    : state_(state), plan_(plan), trap_(state, plan) {
   data_.reserve(kLargestWrite);
 }
 
@@ -62,6 +67,7 @@ std::vector<uint8_t> DebugUnit::Answer() {
   const size_t limit = std::min<size_t>(kLargestRead, static_cast<size_t>(plan_.read_block));
   const size_t count = std::min(limit, ReadableFrom(address_)) & ~size_t{3};
   if (count == 0) return {};
+  if (!IsDebugWord(address_)) trap_.MemoryRead(address_, count);
   std::vector<uint8_t> answer = Read(address_, count);
   if (plan_.stop_read_at >= 0 && static_cast<size_t>(plan_.stop_read_at) < count) {
     answer.resize(static_cast<size_t>(plan_.stop_read_at));
@@ -72,12 +78,12 @@ std::vector<uint8_t> DebugUnit::Answer() {
 }
 
 size_t DebugUnit::ReadableFrom(uint32_t address) const {
-  if (address >= kDebugStatusAddress && address < kDebugWordsEnd) return kDebugWordsEnd - address;
+  if (IsDebugWord(address)) return kDebugWordsEnd - address;
   return state_.memory.ReadableFrom(address);
 }
 
 std::vector<uint8_t> DebugUnit::Read(uint32_t address, size_t count) const {
-  if (address >= kDebugStatusAddress && address < kDebugWordsEnd) {
+  if (IsDebugWord(address)) {
     uint8_t words[8];
     StoreWord(words, kDebugStatusValue);
     StoreWord(words + 4, control_word_);
@@ -98,10 +104,11 @@ void DebugUnit::Write() {
     return;
   }
   if (address_ == kDebugControlAddress) {
-    control_word_ = LoadWord(data_.data());
+    control_word_ = trap_.ControlWritten(LoadWord(data_.data()));
     return;
   }
   state_.memory.Write(address_, data_.data(), data_.size());
+  trap_.MemoryWritten(address_, data_.size());
 }
 
 void DebugUnit::Violation(const std::string& what) { state_.violations.push_back("jtag: " + what); }

@@ -6,13 +6,15 @@
 #include <vector>
 
 #include "sim/jtag/jtag_fault_plan.h"
+#include "sim/jtag/trap_routine.h"
 #include "sim/state/decoder_state.h"
 
 namespace atalaya::sim {
 
 // The debug unit's own words, reached at these addresses over the link like memory. The status
 // word reads a fixed value (the processor running, no breakpoint hit) and takes no writes; the
-// control word reads back what was written and is cleared by the unit's reset.
+// control word reads back what was written, but while a trap routine it started runs (see
+// TrapRoutine), and is cleared by the unit's reset.
 inline constexpr uint32_t kDebugStatusAddress = 0x3000;
 inline constexpr uint32_t kDebugControlAddress = 0x3004;
 inline constexpr uint32_t kDebugStatusValue = 0x00000001;
@@ -37,6 +39,8 @@ inline constexpr uint32_t kDebugStatusValue = 0x00000001;
 //   bytes whatever their acknowledges, its block write stops at the first one missing, and the
 //   decoder could not tell which of the two it was talking to.
 // - Any other first byte is not a request: recorded as a violation and dropped.
+// The trap routine the PC may load and start is told of every write the unit stores and every
+// read it answers, as the routine running on the processor would see them.
 class DebugUnit {
  public:
   static constexpr uint8_t kReadCommand = 1;
@@ -51,6 +55,8 @@ class DebugUnit {
   void Reset();
 
   uint32_t control_word() const { return control_word_; }
+  TrapRoutine& trap() { return trap_; }
+  const TrapRoutine& trap() const { return trap_; }
   // Writes dropped because their range does not take writes, since the start.
   int64_t dropped_writes() const { return dropped_writes_; }
 
@@ -69,6 +75,7 @@ class DebugUnit {
 
   DecoderState& state_;
   const JtagFaultPlan& plan_;
+  TrapRoutine trap_;
   uint32_t control_word_ = 0;
   Phase phase_ = Phase::kCommand;
   uint8_t command_ = 0;

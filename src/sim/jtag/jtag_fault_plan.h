@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "core/jtag/debug_link.h"
 
@@ -29,6 +30,17 @@ struct JtagFaultPlan {
                            // (a full block of 256 then comes as 1, 2 or 3, 64 as 41 hex)
   int stop_read_at = -1;   // every read's answer stops after this many data bytes, though its
                            // count byte promised more; -1: never
+
+  // The trap routine (TrapRoutine).
+  bool trap_no_start = false;  // taking the trap never starts a loaded routine: the control
+                               // word reads back what the PC wrote, never 60000 hex
+  bool trap_hang = false;      // a started routine takes each command and never finishes it:
+                               // the done bit stays clear and nothing is carried out
+  // A program command covering this flash address leaves the byte there wrong, so the PC's
+  // check of the block it sent fails; with trap_bad_block_once only the first such command.
+  std::optional<uint32_t> trap_bad_block = std::nullopt;
+  bool trap_bad_block_once = false;
+  bool trap_erase_fails = false;  // block and chip erases finish but change nothing
 };
 
 }  // namespace atalaya::sim

@@ -18,6 +18,10 @@ inline constexpr int kEepromRows = static_cast<int>(kEepromSize / kEepromRowSize
 
 using Eeprom = std::array<uint8_t, kEepromSize>;
 
+// The parts of the decoder that keep their contents without power, each kept in its own file
+// of a state folder.
+enum class StoragePart : uint8_t { kEeprom, kFirmwareChip, kListChip, kBootArea };
+
 // The announcement that opened a parallel-port transfer; each has its own final query ("%SL="
 // is checked by "%DL?", "%PL=" by "%PL?", "%FL=" by "%FL?").
 enum class UploadCommand : uint8_t { kSL, kPL, kFL };
@@ -37,7 +41,8 @@ struct AnnouncedUpload {
 // sees the same decoder: what "%EE=" writes, a JTAG EEPROM read gives back; what "%SL=" announces,
 // the parallel port fills.
 struct DecoderState {
-  // An erased EEPROM, and two chips of 2 MiB in 64 KiB blocks unless told their layouts.
+  // An erased EEPROM, and two chips of the default layout (DefaultFlashLayout) unless told
+  // their layouts.
   DecoderState();
   DecoderState(const FlashLayout& firmware_chip, const FlashLayout& list_chip);
 
@@ -61,5 +66,10 @@ struct DecoderState {
 // running firmware keeps it, as a RAM channel table at kRamChannelTable; and a test picture in
 // its frame buffer, so a capture or a read of either list shows something real.
 void PutStartingContents(DecoderState& state);
+
+// What the running firmware does at start: copies the channel records of the list chip's table
+// into the RAM channel table, zeros behind them. For a list chip whose contents were kept from
+// an earlier run.
+void CopyChannelTableToRam(DecoderState& state);
 
 }  // namespace atalaya::sim

@@ -74,4 +74,29 @@ FlashLayout UniformFlashLayout(uint32_t size, uint32_t block_size) {
   return layout;
 }
 
+FlashLayout DefaultFlashLayout() {
+  constexpr uint32_t kBootBlocks[] = {0x0000, 0x4000, 0x6000, 0x8000};
+  constexpr uint32_t kMainBlock = 0x10000;
+  constexpr uint32_t kChipSize = 0x200000;
+  FlashLayout layout;
+  layout.erase_code = 48;
+  int32_t count = 0;
+  for (uint32_t start : kBootBlocks) layout.blocks[static_cast<size_t>(count++)] = start;
+  for (uint32_t start = kMainBlock; start < kChipSize; start += kMainBlock) {
+    layout.blocks[static_cast<size_t>(count++)] = start;
+  }
+  layout.block_count = count;
+  layout.blocks[static_cast<size_t>(count)] = kChipSize;
+  return layout;
+}
+
+bool IsSoundFlashLayout(const FlashLayout& layout) {
+  if (layout.block_count < 1 || layout.block_count > FlashLayout::kMaxBlocks) return false;
+  if (layout.blocks[0] != 0 || layout.ChipSize() > kLargestChip) return false;
+  for (size_t block = 0; block < static_cast<size_t>(layout.block_count); ++block) {
+    if (layout.blocks[block + 1] <= layout.blocks[block]) return false;
+  }
+  return true;
+}
+
 }  // namespace atalaya::sim

@@ -50,4 +50,15 @@ std::optional<FlashLayout> FlashLayoutFromFile(const std::string& path);
 // A chip of `size` bytes in blocks of `block_size`, for when no flash-type file is at hand.
 FlashLayout UniformFlashLayout(uint32_t size, uint32_t block_size);
 
+// The layout of the program's default flash type for both chips, AM29LV160DB (its file in the
+// data folder says the same): 2 MiB with the small boot blocks at the bottom, 16, 8, 8 and
+// 32 KiB, then 31 blocks of 64 KiB; erase code 48. The decoder's chips have it unless told
+// otherwise, so a block the PC erases by its own table is exactly a block of the chip.
+FlashLayout DefaultFlashLayout();
+
+// Whether a layout read from a file describes a chip the virtual decoder can hold: at least one
+// block, the first at offset 0, each further one past the one before, and no larger than any
+// chip a decoder carries.
+bool IsSoundFlashLayout(const FlashLayout& layout);
+
 }  // namespace atalaya::sim

@@ -3,8 +3,13 @@
 // within the bounds of its waits, never store past its buffer, and answer only what a request
 // may answer.
 //
+// The trap routine's load and commands and a flash block's compare, erase, program and verify
+// read the decoder's answers too: whatever comes back, each ends within its limits, and a send
+// counts its bytes written only when the block was good.
+//
 // Input: WStartBits (one byte, 3 to 66), the request (one byte: read block, read word, write
-// block, identification code), its length for a write (one byte), then the TDO samples, one bit
+// block, identification code, routine load and a block erase, a one-block flash send), its length
+// for a write (one byte), then the TDO samples, one bit
 // per status read, least significant bit of each byte first; once they run out the last one
 // holds, as a line stuck in one state would.
 
@@ -16,6 +21,8 @@
 
 #include "core/config/text_table.h"
 #include "core/jtag/debug_link.h"
+#include "core/jtag/flash_programming.h"
+#include "core/jtag/trap_routine.h"
 #include "core/jtag/jtag_cable.h"
 #include "core/lpt/port_io.h"
 #include "fuzz_support.h"
@@ -57,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace atalaya::fuzz;
   InputReader input(data, size);
   const uint32_t wait_start = 3 + input.Byte() % 64;
-  const int request = input.Byte() % 4;
+  const int request = input.Byte() % 6;
   const int write_length = 4 * (1 + input.Byte() % 63);
   TdoFromInput io(input.Rest());
   sim::SteppingClock clock(0, 1, 1);
@@ -90,6 +97,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const int written = link.WriteBlock(0x40000000, bytes);
       FUZZ_CHECK(written == 0 || written == write_length);
       FUZZ_CHECK(io.status_reads <= 5 + drain + (5 + 252) * per_sent_byte);
+      break;
+    }
+    case 4:
+    case 5: {
+      RecordingStatus status;
+      JtagContext context{status, log, user, texts, clock};
+      TrapState state;
+      TrapSetup setup{state, 0x40010000, [] { return std::optional(std::string(696, '\x11')); }};
+      TrapRoutine routine(link, setup, context);
+      // Any one request, a read or a write of the longest kind, with its drain.
+      const uint64_t per_request = 5 + drain + (5 + 252) * per_sent_byte + 257 * per_byte;
+      if (request == 4) {
+        const bool erased = routine.Load() && routine.EraseBlock(0x60000000, 0x60000000, 48);
+        // The load's requests: three writes, two word writes, three reads, at most 100 reads
+        // of the control word and a last write; the erase's four writes and 1000 reads.
+        FUZZ_CHECK(io.status_reads <= (3 + 2 + 3 + 100 + 2 + 4 + 1000) * per_request);
+        FUZZ_CHECK(!erased || state.loaded);
+      } else {
+        FlashChipPlace chip{0x60000000, {}};
+        chip.layout.block_count = 1;
+        chip.layout.blocks[1] = 16;
+        const std::vector<uint8_t> image(8, 0xA5);
+        // The user aborts after the first failed block (no answers scripted).
+        const FlashOutcome outcome =
+            ProgramFlash(link, routine, {image, 0x60000004, chip, true, false, FlashCaller::kFile, {}},
+                         context);
+        FUZZ_CHECK(outcome.done == 0 || outcome.done == image.size());
+        FUZZ_CHECK(outcome.ignored_blocks.empty());
+        FUZZ_CHECK(user.questions.size() <= 1);
+      }
       break;
     }
     default:

@@ -18,12 +18,14 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 for _ in $(seq 50); do
-  (($(wc -l <"$state_dir/device") >= 2)) && break
+  (($(wc -l <"$state_dir/device") >= 3)) && break
   sleep 0.1
 done
 device=$(sed -n 1p "$state_dir/device")
 lpt=$(sed -n 2p "$state_dir/device")
-if [[ -z "$device" || -z "$lpt" ]]; then
+# Its stand-in trap routine, the only one it needs: what the real routine does is emulated.
+trap_file=$(sed -n 3p "$state_dir/device" | sed 's/^trap://')
+if [[ -z "$device" || -z "$lpt" || -z "$trap_file" ]]; then
   echo "No se pudo arrancar el decodificador virtual:" >&2
   cat "$state_dir/log" >&2
   exit 1
@@ -32,7 +34,7 @@ echo "Decodificador virtual en $device, puerto paralelo en $lpt (EEPROM en $stat
 echo "Su memoria: $state_dir/frame.bin (imagen de vídeo), $state_dir/flash.bin (flash con canales)"
 
 if [[ -n "${DISPLAY:-}" || -n "${WAYLAND_DISPLAY:-}" ]]; then
-  "$build_dir/atalaya" --port "$device" --lpt "$lpt"
+  "$build_dir/atalaya" --port "$device" --lpt "$lpt" --trap "$trap_file"
   exit $?
 fi
 
@@ -81,6 +83,12 @@ echo "9. Leer por JTAG los primeros bytes de su tabla de canales en RAM:"
 echo "   atalaya-cli jtag read 401289A0 40 ram.bin --lpt $lpt"
 "$cli" jtag read 401289A0 40 "$work/ram.bin" --lpt "$lpt" 2>/dev/null
 od -A x -t x1z -N 64 "$work/ram.bin" | sed 's/^/   /'
+
+echo "10. Leer la EEPROM por JTAG, con la rutina trap:"
+echo "   atalaya-cli jtag eeprom-read eeprom-jtag.bin --length 40 --lpt $lpt --trap $trap_file"
+"$cli" jtag eeprom-read "$work/eeprom-jtag.bin" --length 40 --lpt "$lpt" --trap "$trap_file" \
+  2>/dev/null
+od -A x -t x1z -N 64 "$work/eeprom-jtag.bin" | sed 's/^/   /'
 # The decoder above stops with this script, so the hint starts one of its own under a fixed
 # name that the window can be given before the device is known.
 link=/tmp/atalaya-decoder

@@ -220,15 +220,15 @@ TEST_F(CliJtagTest, RefusalsAndFailuresEndWithTheirMessageAndExitStatus) {
        1,
        "¡ Dirección o longitud incorrecta !",
        true},
-      {"file into flash",
-       {"write", "60000000", Path("six.bin")},
+      {"chip erase at no chip's start",
+       {"erase-chip", "60001000", "--yes"},
        1,
-       "Esta versión todavía no escribe la flash ni la EEPROM por JTAG; no se ha enviado nada.",
+       "La dirección no es el inicio de ningún integrado de flash",
        false},
-      {"file into the firmware chip",
-       {"write", "7FE10000", Path("six.bin")},
-       1,
-       "no se ha enviado nada.",
+      {"an answer to failed blocks that is none",
+       {"write", "7FE10000", Path("six.bin"), "--on-error", "maybe"},
+       2,
+       "--on-error necesita abort, ignore o retry:N: maybe",
        false},
       {"file below RAM",
        {"write", "00001000", Path("six.bin")},
@@ -397,6 +397,39 @@ TEST_F(CliJtagTest, TheAreaAndEachCommandExplainThemselves) {
                            "atalaya-cli jtag capture", "atalaya-cli jtag channels --ram|--flash"}) {
     EXPECT_TRUE(all.out.contains(line)) << line;
   }
+}
+
+}  // namespace
+}  // namespace atalaya
+
+namespace atalaya {
+namespace {
+
+// EEPROM bytes written through the trap routine are the ones the service mode reads on the
+// serial line, and the routine reads them back the same.
+TEST_F(CliJtagTest, TheEepromWrittenThroughTheTrapReadsBackOverTheServiceMode) {
+  VirtualDecoderProcess decoder({"--strict"});
+  ASSERT_TRUE(decoder.started());
+  ASSERT_TRUE(decoder.trap().startsWith("trap:")) << decoder.trap().toStdString();
+  const QString trap = decoder.trap().mid(5);
+  QByteArray eeprom(2048, '\0');
+  for (int i = 0; i < eeprom.size(); ++i) eeprom[i] = static_cast<char>(i * 5 + 1);
+  WriteBytes(Path("in.bin"), eeprom);
+  const CliRun wrote = Jtag(decoder, {"eeprom-write", Path("in.bin"), "--offset", "100",
+                                      "--length", "20", "--trap", trap});
+  ASSERT_EQ(wrote.exit_code, 0) << wrote.err.toStdString();
+  EXPECT_TRUE(wrote.err.contains("¡ Eeprom escrita con éxito !")) << wrote.err.toStdString();
+
+  const CliRun read =
+      RunCli({"eeprom", "read", "--port", decoder.device(), Path("serial.bin")});
+  ASSERT_EQ(read.exit_code, 0) << read.err.toStdString();
+  EXPECT_EQ(ReadBytes(Path("serial.bin")).mid(0x100, 0x20), eeprom.mid(0x100, 0x20));
+
+  const CliRun back = Jtag(decoder, {"eeprom-read", Path("jtag.bin"), "--offset", "100",
+                                     "--length", "20", "--trap", trap});
+  ASSERT_EQ(back.exit_code, 0) << back.err.toStdString();
+  EXPECT_EQ(ReadBytes(Path("jtag.bin")), eeprom.mid(0x100, 0x20));
+  EXPECT_TRUE(decoder.Stop());
 }
 
 }  // namespace

@@ -1,0 +1,190 @@
+// Flash and the EEPROM written through the trap routine, against the virtual decoder's TAP,
+// memory and emulated routine, in process.
+#include "core/jtag/flash_programming.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "core/jtag/flash_operations.h"
+#include "core/jtag/jtag_run.h"
+#include "jtag/jtag_link_rig.h"
+
+namespace atalaya {
+namespace {
+
+constexpr uint32_t kListChip = 0x60000000;
+
+// The routine file as the virtual decoder keeps it, ready to load into it.
+std::string StandInRoutine() {
+  std::string routine(kStandInTrapMark);
+  routine.resize(kTrapRoutineLength, '\x5A');
+  return routine;
+}
+
+// A rig whose settings know the virtual decoder's chips, with a routine to load.
+struct TrapRig : JtagLinkRig {
+  explicit TrapRig(const sim::JtagFaultPlan& plan = {}) : JtagLinkRig(plan) {
+    io.recording = false;
+    settings.flash_layouts[0] = state.memory.firmware_chip().layout();
+    settings.flash_layouts[1] = state.memory.list_chip().layout();
+  }
+  std::vector<uint8_t> Chip(uint32_t offset, size_t count) {
+    const std::vector<uint8_t>& bytes = state.memory.list_chip().bytes();
+    return {bytes.begin() + offset, bytes.begin() + static_cast<ptrdiff_t>(offset + count)};
+  }
+  size_t Logged(std::string_view start) const {
+    return static_cast<size_t>(std::count_if(log.lines.begin(), log.lines.end(),
+                                             [&](const std::string& l) { return l.starts_with(start); }));
+  }
+  std::optional<FlashOutcome> Send(const std::vector<uint8_t>& image, uint32_t address) {
+    return SendToFlash(io, image, address, FlashCaller::kFile, settings, trap, context);
+  }
+
+  Settings settings;
+  TrapState trap_state;
+  TrapSetup trap{trap_state, 0x40010000, [] { return std::optional(StandInRoutine()); }, true};
+};
+
+std::vector<uint8_t> Pattern(size_t size, uint8_t seed) {
+  std::vector<uint8_t> bytes(size);
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(seed + i * 7);
+  return bytes;
+}
+
+// A send that starts in the middle of one block and ends inside another changes the image's
+// bytes only: the rest of both blocks keeps what it held. Sent again, nothing is erased.
+TEST(FlashProgrammingTest, PartialBlocksKeepTheirOtherBytesAndAnUnchangedSendErasesNothing) {
+  TrapRig rig;
+  const uint32_t offset = 0x4100;  // inside the second block, 8K long
+  const std::vector<uint8_t> image = Pattern(0x3000, 0x21);
+  const std::vector<uint8_t> before = rig.Chip(0, 0x10000);
+  const std::optional<FlashOutcome> sent = rig.Send(image, kListChip + offset);
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(sent->done, image.size());
+  std::vector<uint8_t> expected = before;
+  std::copy(image.begin(), image.end(), expected.begin() + offset);
+  EXPECT_EQ(rig.Chip(0, 0x10000), expected);
+  EXPECT_EQ(rig.user.information, std::vector<std::string>{"¡ Datos enviados con éxito !"});
+  EXPECT_EQ(rig.Logged("Borrando bloque : "), 2u);
+  EXPECT_EQ(rig.Logged("¡ Verificación correcta !"), 2u);
+  EXPECT_EQ(rig.state.violations, std::vector<std::string>{});
+
+  rig.log.lines.clear();
+  ASSERT_TRUE(rig.Send(image, kListChip + offset));
+  EXPECT_EQ(rig.Logged("Borrando bloque : "), 0u);
+  EXPECT_EQ(rig.Logged("Los datos en la flash son identicos."), 2u);
+
+  // Forced, every block is erased and nothing compared.
+  rig.log.lines.clear();
+  rig.settings.forzar_jtag = true;
+  ASSERT_TRUE(rig.Send(image, kListChip + offset));
+  EXPECT_EQ(rig.Logged("Comprobando la dirección : "), 0u);
+  EXPECT_EQ(rig.Logged("Borrando bloque : "), 2u);
+  EXPECT_EQ(rig.Chip(0, 0x10000), expected);
+}
+
+// A block that fails its verification is the user's: abort ends the send there, retry tries it
+// again, ignore goes on but the end says which block the chip lacks.
+TEST(FlashProgrammingTest, AFailedBlockIsAbortedRetriedOrIgnoredAsTheUserSays) {
+  struct Case {
+    const char* name;
+    bool once;
+    FailureChoice answer;
+    uint32_t done;
+    std::vector<uint32_t> ignored;
+  };
+  const uint32_t bad = kListChip + 0x10000;  // the fifth block, 64K
+  const Case cases[] = {
+      {"abort", false, FailureChoice::kAbort, 0x10000, {}},
+      {"retry once", true, FailureChoice::kRetry, 0x20000, {}},
+      {"ignore", false, FailureChoice::kIgnore, 0x20000, {bad}},
+  };
+  for (const Case& c : cases) {
+    TrapRig rig({.trap_bad_block = bad, .trap_bad_block_once = c.once});
+    rig.user.failure_answers = {c.answer};
+    const std::optional<FlashOutcome> sent = rig.Send(Pattern(0x20000, 3), kListChip);
+    ASSERT_TRUE(sent) << c.name;
+    EXPECT_EQ(sent->done, c.done) << c.name;
+    EXPECT_EQ(sent->ignored_blocks, c.ignored) << c.name;
+    EXPECT_EQ(rig.user.questions, std::vector<std::string>{"Error en la verificación."}) << c.name;
+    if (c.answer == FailureChoice::kRetry) {
+      EXPECT_EQ(rig.Chip(0, 0x20000), Pattern(0x20000, 3)) << c.name;
+      EXPECT_EQ(rig.user.information, std::vector<std::string>{"¡ Datos enviados con éxito !"});
+    } else {
+      ASSERT_EQ(rig.user.errors.size(), 1u) << c.name;
+      EXPECT_TRUE(rig.user.errors.front().find(c.answer == FailureChoice::kAbort
+                                                   ? "Se ha producido un error en la dirección : 60010000"
+                                                   : "60010000") != std::string::npos)
+          << rig.user.errors.front();
+    }
+  }
+}
+
+// The routine is loaded once for the run: a later trap address changes nothing. The stand-in
+// goes only to the virtual decoder, and a missing file says so; neither touches the decoder.
+TEST(FlashProgrammingTest, TheRoutineIsLoadedOnceAndTheStandInOnlyIntoTheVirtualDecoder) {
+  TrapRig rig;
+  ASSERT_TRUE(rig.Send(Pattern(16, 1), kListChip + 0x20000));
+  EXPECT_TRUE(rig.trap_state.loaded);
+  EXPECT_EQ(rig.trap_state.command_block, sim::kStartingTrapBlock);
+  rig.trap.address = 0xC0010000;
+  const std::vector<uint8_t> video_before = rig.Memory(0xC0010000, 696);
+  ASSERT_TRUE(rig.Send(Pattern(16, 2), kListChip + 0x20000));
+  EXPECT_EQ(rig.Memory(0xC0010000, 696), video_before) << "loaded again at the new address";
+  EXPECT_EQ(rig.Chip(0x20000, 16), Pattern(16, 2));
+
+  struct Case {
+    const char* name;
+    std::optional<std::string> file;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"stand-in to a real decoder", StandInRoutine(), "Este trap.bin es el sustituto"},
+      {"no file", std::nullopt, "No se ha encontrado el fichero trap.bin"},
+  };
+  for (const Case& c : cases) {
+    TrapRig fresh;
+    fresh.trap.virtual_decoder = false;
+    fresh.trap.read_file = [file = c.file] { return file; };
+    const std::optional<FlashOutcome> sent = fresh.Send(Pattern(16, 1), kListChip);
+    ASSERT_TRUE(sent) << c.name;
+    EXPECT_EQ(sent->done, 0u) << c.name;
+    ASSERT_FALSE(fresh.user.errors.empty()) << c.name;
+    EXPECT_TRUE(fresh.user.errors.front().starts_with(c.message)) << fresh.user.errors.front();
+    EXPECT_FALSE(fresh.trap_state.loaded) << c.name;
+    EXPECT_EQ(fresh.Chip(0, 16), std::vector<uint8_t>(fresh.state.memory.list_chip().bytes().begin(),
+                                                      fresh.state.memory.list_chip().bytes().begin() + 16));
+  }
+}
+
+TEST(FlashProgrammingTest, TheEepromGoesBothWaysAndAChipEraseNeedsAChipStart) {
+  TrapRig rig;
+  std::array<uint8_t, kEepromBytes> eeprom{};
+  for (size_t i = 0; i < eeprom.size(); ++i) eeprom[i] = static_cast<uint8_t>(i * 13);
+  ASSERT_TRUE(SendEeprom(rig.io, eeprom, 0x100, 0x40, rig.trap, rig.context));
+  EXPECT_TRUE(std::equal(eeprom.begin() + 0x100, eeprom.begin() + 0x140,
+                         rig.state.eeprom.begin() + 0x100));
+  EXPECT_EQ(rig.state.eeprom[0x140], 0xFF);  // past the range: untouched
+  const std::optional<std::string> read = ReceiveEeprom(rig.io, 0x780, 0x80, rig.trap, rig.context);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(*read, std::string(rig.state.eeprom.begin() + 0x780, rig.state.eeprom.end()));
+  EXPECT_EQ(rig.state.violations, std::vector<std::string>{}) << "asked past the EEPROM's end";
+
+  rig.io.recording = true;
+  rig.io.TakeTrace();
+  EXPECT_FALSE(EraseFlashChip(rig.io, kListChip + 0x4000, true, rig.settings, rig.trap, rig.context));
+  EXPECT_EQ(rig.io.TakeTrace(), std::vector<std::string>{}) << "the port was touched";
+  EXPECT_EQ(rig.user.errors.back(),
+            "La dirección no es el inicio de ningún integrado de flash; para borrar un integrado "
+            "escriba el inicio del de Software Interactivo, 7FE00000, o el de la Lista de "
+            "Canales, 60000000.");
+  for (bool by_blocks : {true, false}) {
+    rig.state.memory.list_chip().Load(std::string(0x100, '\0'));
+    ASSERT_TRUE(EraseFlashChip(rig.io, kListChip, by_blocks, rig.settings, rig.trap, rig.context));
+    EXPECT_EQ(rig.Chip(0, 0x100), std::vector<uint8_t>(0x100, 0xFF)) << by_blocks;
+  }
+}
+
+}  // namespace
+}  // namespace atalaya

@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include "gui/channels/channels_page.h"
+#include "gui/eeprom/eeprom_page.h"
 #include "gui/image/picture_page.h"
 #include "gui/lpt/firmware_page.h"
 #include "gui/main/main_window.h"
@@ -24,12 +25,28 @@ namespace {
 
 class JtagPageTest : public ::testing::Test {
  protected:
-  std::unique_ptr<MainWindow> Open(const QString& lpt = {}) {
+  std::unique_ptr<MainWindow> Open(const QString& lpt = {}, const QString& trap = {}) {
     auto window = std::make_unique<MainWindow>(
-        MainWindowOptions{data_.folder(), {}, {}, lpt.toStdString()}, &user_);
+        MainWindowOptions{data_.folder(), {}, {}, lpt.toStdString(), trap.toStdString()}, &user_);
     window->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     return window;
+  }
+  // The chips' layouts, which the flash operations need, from the shipped flash type: the one
+  // the virtual decoder's chips have.
+  void UseShippedFlashType() {
+    data_.Write("Atalaya.ini", "[TForm1]\r\nFlashIC0=AM29LV160DB\r\n");
+    const QString shipped = QCoreApplication::applicationDirPath() + "/INIs/AM29LV160DB.ini";
+    ASSERT_TRUE(QFile::copy(shipped, data_.path() + "/AM29LV160DB.ini")) << shipped.toStdString();
+  }
+  // Presses `button` and waits for the operation's message and the pages to unlock.
+  void RunAndWait(MainWindow& window, QPushButton* button) {
+    user_.information.clear();
+    user_.errors.clear();
+    button->click();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return !user_.information.empty() || !user_.errors.empty(); }, 600000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Locked(window); }, 5000));
   }
   static bool Locked(MainWindow& window) {
     return IsPageLocked(window.findChild<QWidget*>("TabSheet2"));
@@ -138,10 +155,7 @@ TEST_F(JtagPageTest, AReceivedRamTableBecomesTheLoadedList) {
 // decoder's frame buffer as reading that buffer from a file would, the FLASH table becomes the
 // loaded list, its image the chip's first bytes.
 TEST_F(JtagPageTest, ACaptureAndTheFlashTableGoToTheirPages) {
-  // The chips' layouts, which the FLASH table's checks need, from the shipped flash type.
-  data_.Write("Atalaya.ini", "[TForm1]\r\nFlashIC0=AM29LV160DB\r\n");
-  const QString shipped = QCoreApplication::applicationDirPath() + "/INIs/AM29LV160DB.ini";
-  ASSERT_TRUE(QFile::copy(shipped, data_.path() + "/AM29LV160DB.ini")) << shipped.toStdString();
+  UseShippedFlashType();
   VirtualDecoderProcess decoder({"--strict", "--export", data_.path()});
   ASSERT_TRUE(decoder.started());
   auto window = Open(decoder.lpt());
@@ -177,6 +191,58 @@ TEST_F(JtagPageTest, ACaptureAndTheFlashTableGoToTheirPages) {
   EXPECT_EQ(window->channel_list().channels().Cell(1, ChannelColumn::kNombre), "TVE 1");
   EXPECT_EQ(user_.errors, std::vector<std::string>{});
   ASSERT_TRUE(decoder.Stop());
+}
+
+// Through the trap routine the window programs a file into the list chip, writes and reads
+// back the EEPROM (the "Eeprom" page shows what came), and refuses a chip erase at an address
+// that is no chip's start without touching the decoder.
+TEST_F(JtagPageTest, FlashAndTheEepromGoThroughTheTrapRoutine) {
+  UseShippedFlashType();
+  VirtualDecoderProcess decoder({"--strict", "--export", data_.path()});
+  ASSERT_TRUE(decoder.started());
+  ASSERT_TRUE(decoder.trap().startsWith("trap:"));
+  auto window = Open(decoder.lpt(), decoder.trap().mid(5));
+  JtagPage* page = window->jtag_page();
+
+  QByteArray file(16, '\0');
+  for (int i = 0; i < file.size(); ++i) file[i] = static_cast<char>(0x30 + i);
+  data_.Write("small.bin", file);
+  page->source_choice(JtagSource::kFile)->click();
+  page->address_field()->setEditText("60004010");
+  DialogAnswer dialog;
+  AnswerNextDialog(dialog, data_.path() + "/small.bin");
+  RunAndWait(*window, page->send_button());
+  EXPECT_EQ(user_.information, std::vector<std::string>{"¡ Datos enviados con éxito !"});
+  EXPECT_TRUE(page->log()->toPlainText().contains("¡ Verificación correcta !"));
+
+  std::array<uint8_t, 16> row{};
+  for (size_t i = 0; i < row.size(); ++i) row[i] = static_cast<uint8_t>(0xC0 + i);
+  window->image().LoadBytes(row.data(), 0x100, row.size());
+  page->source_choice(JtagSource::kEeprom)->click();
+  page->address_field()->setEditText("00000100");
+  page->length_field()->setEditText("10");
+  RunAndWait(*window, page->send_button());
+  EXPECT_EQ(user_.information, std::vector<std::string>{"¡ Eeprom escrita con éxito !"});
+  window->image().FillFF();
+  RunAndWait(*window, page->receive_button());
+  EXPECT_EQ(user_.information, std::vector<std::string>{"¡ Eeprom leída con éxito !"});
+  EXPECT_EQ(window->image().Cell(17, 1), "C0");
+  EXPECT_EQ(window->image().Cell(17, 16), "CF");
+  EXPECT_EQ(window->pages()->currentWidget(), static_cast<QWidget*>(window->eeprom_page()));
+
+  const QString log_before = page->log()->toPlainText();
+  user_.ok_answers = {true};
+  page->address_field()->setEditText("60004000");
+  page->erase_button()->click();
+  ASSERT_EQ(user_.questions.size(), 1u);
+  EXPECT_TRUE(user_.questions.front().starts_with("¡ A T E N C I Ó N !\r\n\r\n"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !user_.errors.empty(); }, 10000));
+  EXPECT_TRUE(user_.errors.front().starts_with("La dirección no es el inicio")) << user_.errors.front();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !Locked(*window); }, 5000));
+  EXPECT_EQ(page->log()->toPlainText(), log_before) << "the port was opened";
+
+  ASSERT_TRUE(decoder.Stop());
+  EXPECT_EQ(data_.Read("flash.bin").mid(0x4010, 16), file);
 }
 
 }  // namespace

@@ -192,6 +192,7 @@ std::optional<std::string> Parse(const std::vector<std::string>& arguments,
   erase->add_option("DIRECCIÓN", address_text, "el inicio de uno de los dos integrados")
       ->type_name("");
   bool by_blocks = false;
+  bool verify = false, no_verify = false;
   erase->add_flag("--by-blocks", by_blocks, "bloque a bloque (por defecto)");
   erase->add_flag("--one-command", request.trap.one_command, "con un solo comando");
   erase->add_flag("--yes", request.yes, "sin preguntar: el integrado se borra");
@@ -212,8 +213,8 @@ std::optional<std::string> Parse(const std::vector<std::string>& arguments,
              "dónde se carga la rutina; por defecto la de la configuración");
   }
   for (CLI::App* flash : {write, flash_list}) {
-    flash->add_flag("--verify,!--no-verify", request.trap.verify,
-                    "verifica cada bloque escrito (por defecto, la configuración)");
+    flash->add_flag("--verify", verify, "verifica cada bloque escrito (por defecto, la configuración)");
+    flash->add_flag("--no-verify", no_verify, "no verifica los bloques escritos");
     flash->add_flag("--force-all-blocks", request.trap.force,
                     "escribe todos los bloques, también los que ya son iguales");
     AddValue(*flash, "--on-error", request.trap.on_error, "abort|retry:N|ignore",
@@ -241,6 +242,8 @@ std::optional<std::string> Parse(const std::vector<std::string>& arguments,
     return "puerto paralelo no válido: " + request.lpt;
   }
 
+  if (verify && no_verify) return "--verify o --no-verify, uno solo";
+  if (verify || no_verify) request.trap.verify = verify;
   const CLI::App* chosen = line.chosen;
   if (chosen == id) {
     request.action = JtagRequest::Action::kId;

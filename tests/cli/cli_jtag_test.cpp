@@ -434,3 +434,39 @@ TEST_F(CliJtagTest, TheEepromWrittenThroughTheTrapReadsBackOverTheServiceMode) {
 
 }  // namespace
 }  // namespace atalaya
+
+namespace atalaya {
+namespace {
+
+// The list chip's image sent back unchanged costs reads only; with one byte changed, only the
+// block holding it is erased and programmed, and the decoder's chip then holds the change.
+TEST_F(CliJtagTest, FlashListProgramsOnlyTheBlocksThatChanged) {
+  // A short wait for the decoder's bytes: an idle line is polled that long before every request.
+  WriteBytes(Path("Atalaya.ini"), "[TForm1]\r\nFlashIC0=AM29LV160DB\r\nWStartBits=64\r\n");
+  VirtualDecoderProcess decoder({"--strict", "--export", dir_.path()});
+  ASSERT_TRUE(decoder.started());
+  const QString trap = decoder.trap().mid(5);
+  // The chip's first two sections, where both tables are.
+  QByteArray list = ReadBytes(Path("flash.bin")).left(0x20000);
+  WriteBytes(Path("list.bin"), list);
+
+  const CliRun unchanged = RunLongCli(Line(decoder, {"flash-list", Path("list.bin"), "--trap", trap}));
+  ASSERT_EQ(unchanged.exit_code, 0) << unchanged.err.toStdString();
+  EXPECT_FALSE(unchanged.err.contains("Borrando bloque")) << unchanged.err.toStdString();
+  EXPECT_TRUE(unchanged.err.contains("¡ Datos enviados con éxito !"));
+
+  // A letter of the first channel's name, in the table of section 0.
+  const int name = list.indexOf("TVE 1");
+  ASSERT_GT(name, 0);
+  list[name + 4] = '2';
+  WriteBytes(Path("list.bin"), list);
+  const CliRun changed = RunLongCli(Line(decoder, {"flash-list", Path("list.bin"), "--trap", trap}));
+  ASSERT_EQ(changed.exit_code, 0) << changed.err.toStdString();
+  EXPECT_EQ(changed.err.count("Borrando bloque : "), 1) << changed.err.toStdString();
+  EXPECT_TRUE(changed.err.contains("Verificación correcta !")) << changed.err.toStdString();
+  ASSERT_TRUE(decoder.Stop());
+  EXPECT_EQ(ReadBytes(Path("flash.bin")).left(list.size()), list);
+}
+
+}  // namespace
+}  // namespace atalaya

@@ -8,6 +8,11 @@
 //   would take on a legacy port where every access costs about 1 µs.
 // BM_CaptureInProcess: the whole 98000-byte capture from the virtual decoder in this program.
 // BM_SocketCapture: real KB/s of a receive from the virtual decoder program over its socket.
+// BM_FlashSend/0 and /1: a 2 MiB firmware programmed into the virtual decoder's firmware chip
+//   through the trap routine, over an erased chip (every block erased, programmed and verified)
+//   and once more unchanged (every block compared, none written): seconds, accesses per byte
+//   (reads and writes apart) and the seconds at 1 µs per access. The unchanged send should cost
+//   reads only, and at most 40 % of the full one.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -16,6 +21,8 @@
 #include "core/config/text_table.h"
 #include "core/jtag/debug_link.h"
 #include "core/jtag/jtag_transfers.h"
+#include "core/jtag/flash_programming.h"
+#include "core/jtag/trap_mark.h"
 #include "platform/lpt/lpt_target.h"
 #include "platform/lpt/port_choice.h"
 #include "platform/steady_clock.h"
@@ -116,6 +123,37 @@ void BM_CaptureInProcess(benchmark::State& state) {
 BENCHMARK(BM_CaptureInProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 std::string g_lpt;
+
+void BM_FlashSend(benchmark::State& state) {
+  const bool unchanged = state.range(0) == 1;
+  std::vector<uint8_t> firmware(2u << 20);
+  for (size_t i = 0; i < firmware.size(); ++i) firmware[i] = static_cast<uint8_t>(i * 31 + (i >> 12));
+  std::string routine(kStandInTrapMark);
+  routine.resize(kTrapRoutineLength);
+  for (auto _ : state) {
+    state.PauseTiming();
+    InProcess decoder;
+    RecordingStatus status;
+    JtagContext context{status, decoder.log, decoder.user, decoder.texts, decoder.clock};
+    TrapState trap_state;
+    TrapSetup setup{trap_state, 0x40010000, [&] { return std::optional(routine); }, true};
+    TrapRoutine trap(decoder.link, setup, context);
+    const FlashChipPlace chip{0x7FE00000, decoder.state.memory.firmware_chip().layout()};
+    const FlashSend send{firmware, 0x7FE00000, chip, true, false, FlashCaller::kFile, {}};
+    if (unchanged) ProgramFlash(decoder.link, trap, send, context);
+    decoder.counted.reads = decoder.counted.writes = 0;
+    state.ResumeTiming();
+    if (ProgramFlash(decoder.link, trap, send, context).done != firmware.size()) {
+      state.SkipWithError("el envío no se completó");
+    }
+    state.PauseTiming();
+    SetAccessCounters(state, decoder.counted, static_cast<double>(firmware.size()));
+    state.counters["s_at_1us"] =
+        static_cast<double>(decoder.counted.reads + decoder.counted.writes) / 1e6;
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_FlashSend)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
 void BM_SocketCapture(benchmark::State& state) {
   const std::optional<LptTarget> target = ParseLptTarget(g_lpt);

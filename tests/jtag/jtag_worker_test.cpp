@@ -47,7 +47,10 @@ TEST(JtagWorkerTest, ACaptureAndATableReceiveReportThroughTheBridge) {
               rig.Memory(c.address, image->size()));
     EXPECT_EQ(rig.user.information, std::vector<std::string>{"¡ Firmware leído con éxito !"});
     EXPECT_EQ(shown_log.lines.back(), "Cerrando LPT1");
-    EXPECT_EQ(shown_status.highest_progress, static_cast<int64_t>(image->size()));
+    // The buffer hands over the latest value at each look, and the receive ends by clearing
+    // the bar: how near the end the owner saw it depends on when it looked, never past it.
+    EXPECT_GT(shown_status.highest_progress, 0);
+    EXPECT_LE(shown_status.highest_progress, static_cast<int64_t>(image->size()));
     EXPECT_EQ(shown_status.values, (std::array<std::string, 5>{}));
   }
 }

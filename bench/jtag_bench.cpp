@@ -20,8 +20,8 @@
 #include "bench_support.h"
 #include "core/config/text_table.h"
 #include "core/jtag/debug_link.h"
-#include "core/jtag/jtag_transfers.h"
 #include "core/jtag/flash_programming.h"
+#include "core/jtag/jtag_transfers.h"
 #include "core/jtag/trap_mark.h"
 #include "platform/lpt/lpt_target.h"
 #include "platform/lpt/port_choice.h"
@@ -127,7 +127,8 @@ std::string g_lpt;
 void BM_FlashSend(benchmark::State& state) {
   const bool unchanged = state.range(0) == 1;
   std::vector<uint8_t> firmware(2u << 20);
-  for (size_t i = 0; i < firmware.size(); ++i) firmware[i] = static_cast<uint8_t>(i * 31 + (i >> 12));
+  for (size_t i = 0; i < firmware.size(); ++i)
+    firmware[i] = static_cast<uint8_t>(i * 31 + (i >> 12));
   std::string routine(kStandInTrapMark);
   routine.resize(kTrapRoutineLength);
   for (auto _ : state) {

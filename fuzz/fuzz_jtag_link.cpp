@@ -22,8 +22,8 @@
 #include "core/config/text_table.h"
 #include "core/jtag/debug_link.h"
 #include "core/jtag/flash_programming.h"
-#include "core/jtag/trap_routine.h"
 #include "core/jtag/jtag_cable.h"
+#include "core/jtag/trap_routine.h"
 #include "core/lpt/port_io.h"
 #include "fuzz_support.h"
 #include "sim/stepping_clock.h"
@@ -120,9 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         chip.layout.blocks[1] = 16;
         const std::vector<uint8_t> image(8, 0xA5);
         // The user aborts after the first failed block (no answers scripted).
-        const FlashOutcome outcome =
-            ProgramFlash(link, routine, {image, 0x60000004, chip, true, false, FlashCaller::kFile, {}},
-                         context);
+        const FlashOutcome outcome = ProgramFlash(
+            link, routine, {image, 0x60000004, chip, true, false, FlashCaller::kFile, {}}, context);
         FUZZ_CHECK(outcome.done == 0 || outcome.done == image.size());
         FUZZ_CHECK(outcome.ignored_blocks.empty());
         FUZZ_CHECK(user.questions.size() <= 1);

@@ -188,7 +188,8 @@ std::optional<std::string> Parse(const std::vector<std::string>& arguments,
       ->type_name("");
   AddValue(*flash_list, "--address", address_option, "DIRECCIÓN",
            "en hexadecimal; por defecto el inicio del integrado");
-  CLI::App* erase = app.add_subcommand("erase-chip", "borra todo el integrado que empieza en DIRECCIÓN");
+  CLI::App* erase =
+      app.add_subcommand("erase-chip", "borra todo el integrado que empieza en DIRECCIÓN");
   erase->add_option("DIRECCIÓN", address_text, "el inicio de uno de los dos integrados")
       ->type_name("");
   bool by_blocks = false;
@@ -213,7 +214,8 @@ std::optional<std::string> Parse(const std::vector<std::string>& arguments,
              "dónde se carga la rutina; por defecto la de la configuración");
   }
   for (CLI::App* flash : {write, flash_list}) {
-    flash->add_flag("--verify", verify, "verifica cada bloque escrito (por defecto, la configuración)");
+    flash->add_flag("--verify", verify,
+                    "verifica cada bloque escrito (por defecto, la configuración)");
     flash->add_flag("--no-verify", no_verify, "no verifica los bloques escritos");
     flash->add_flag("--force-all-blocks", request.trap.force,
                     "escribe todos los bloques, también los que ya son iguales");
@@ -224,8 +226,8 @@ std::optional<std::string> Parse(const std::vector<std::string>& arguments,
   }
   write->add_flag("--add-checksum", request.trap.add_checksum,
                   "añade el bloque de checksum al firmware (a partir de 13FC50 bytes)");
-  for (CLI::App* command : {id, read, write, capture, channels, flash_list, erase, eeprom_read,
-                            eeprom_write}) {
+  for (CLI::App* command :
+       {id, read, write, capture, channels, flash_list, erase, eeprom_read, eeprom_write}) {
     AddLpt(*command, request.lpt);
   }
 
@@ -276,8 +278,7 @@ std::optional<std::string> Parse(const std::vector<std::string>& arguments,
   }
   if (chosen == eeprom_read || chosen == eeprom_write) {
     const bool reading = chosen == eeprom_read;
-    request.action =
-        reading ? JtagRequest::Action::kEepromRead : JtagRequest::Action::kEepromWrite;
+    request.action = reading ? JtagRequest::Action::kEepromRead : JtagRequest::Action::kEepromWrite;
     if (chosen->count(reading ? "SALIDA" : "ENTRADA") != 1) {
       return reading ? "eeprom-read necesita SALIDA" : "eeprom-write necesita ENTRADA";
     }

@@ -7,10 +7,10 @@
 #include "core/eeprom/eeprom_files.h"
 #include "core/eeprom/eeprom_image.h"
 #include "core/eeprom/hex_value.h"
-#include "core/service/checksum.h"
 #include "core/jtag/firmware_checksum.h"
 #include "core/jtag/flash_operations.h"
 #include "core/lpt/upload_source.h"
+#include "core/service/checksum.h"
 #include "core/shell/file_limits.h"
 #include "platform/files/file_io.h"
 #include "platform/lpt/trap_file.h"
@@ -80,8 +80,9 @@ int ProgramImage(std::vector<uint8_t> image, uint32_t address, FlashCaller calle
   }
   TrapState state;
   TrapSetup trap = TrapFor(state, options, settings, shell);
-  const std::optional<FlashOutcome> outcome = SendToFlash(
-      *shell.port, image, address, caller, settings, trap, shell.context, AnswerFrom(options.on_error));
+  const std::optional<FlashOutcome> outcome =
+      SendToFlash(*shell.port, image, address, caller, settings, trap, shell.context,
+                  AnswerFrom(options.on_error));
   return FlashExit(outcome, image.size());
 }
 
@@ -120,14 +121,16 @@ int WriteFileToFlash(uint32_t address, const std::string& file, const TrapOption
 int SendFlashList(uint32_t address, const std::string& image_file, const TrapOptions& options,
                   const Settings& settings, JtagShell& shell) {
   const TextTable& texts = shell.context.texts;
-  std::optional<std::string> image = ReadFileOrSay(image_file, kMemoryImageLimit, texts, shell.user);
+  std::optional<std::string> image =
+      ReadFileOrSay(image_file, kMemoryImageLimit, texts, shell.user);
   if (!image) return kExitFailed;
   Settings list_settings = settings;
   TableCheckOperator checker;
   ChannelList list(list_settings, texts, checker, shell.context.decimal_separator);
   const LoadResult loaded = list.LoadFlashList(*image, false);
   if (loaded != LoadResult::kLoaded) {
-    if (const std::optional<int> key = LoadFailureTextKey(loaded)) shell.user.ShowError(texts.Text(*key));
+    if (const std::optional<int> key = LoadFailureTextKey(loaded))
+      shell.user.ShowError(texts.Text(*key));
     return kExitFailed;
   }
   int refusal = -1;
@@ -175,13 +178,14 @@ int WriteEepromFromFile(uint32_t offset, uint32_t count, const std::string& file
     shell.user.ShowError(texts.Text(text_key::kBadEepromFile));
     return kExitFailed;
   }
-  if (!LoadEepromFile(*format, *bytes, image, texts, shell.user) || !image.CheckCells(texts, shell.user)) {
+  if (!LoadEepromFile(*format, *bytes, image, texts, shell.user) ||
+      !image.CheckCells(texts, shell.user)) {
     return kExitFailed;
   }
   TrapState state;
   TrapSetup trap = TrapFor(state, options, settings, shell);
   return SendEeprom(*shell.port, *image.Bytes(), offset, count, trap, shell.context) ? 0
-                                                                                       : kExitFailed;
+                                                                                     : kExitFailed;
 }
 
 }  // namespace atalaya

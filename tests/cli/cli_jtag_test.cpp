@@ -415,18 +415,17 @@ TEST_F(CliJtagTest, TheEepromWrittenThroughTheTrapReadsBackOverTheServiceMode) {
   QByteArray eeprom(2048, '\0');
   for (int i = 0; i < eeprom.size(); ++i) eeprom[i] = static_cast<char>(i * 5 + 1);
   WriteBytes(Path("in.bin"), eeprom);
-  const CliRun wrote = Jtag(decoder, {"eeprom-write", Path("in.bin"), "--offset", "100",
-                                      "--length", "20", "--trap", trap});
+  const CliRun wrote = Jtag(decoder, {"eeprom-write", Path("in.bin"), "--offset", "100", "--length",
+                                      "20", "--trap", trap});
   ASSERT_EQ(wrote.exit_code, 0) << wrote.err.toStdString();
   EXPECT_TRUE(wrote.err.contains("¡ Eeprom escrita con éxito !")) << wrote.err.toStdString();
 
-  const CliRun read =
-      RunCli({"eeprom", "read", "--port", decoder.device(), Path("serial.bin")});
+  const CliRun read = RunCli({"eeprom", "read", "--port", decoder.device(), Path("serial.bin")});
   ASSERT_EQ(read.exit_code, 0) << read.err.toStdString();
   EXPECT_EQ(ReadBytes(Path("serial.bin")).mid(0x100, 0x20), eeprom.mid(0x100, 0x20));
 
-  const CliRun back = Jtag(decoder, {"eeprom-read", Path("jtag.bin"), "--offset", "100",
-                                     "--length", "20", "--trap", trap});
+  const CliRun back = Jtag(decoder, {"eeprom-read", Path("jtag.bin"), "--offset", "100", "--length",
+                                     "20", "--trap", trap});
   ASSERT_EQ(back.exit_code, 0) << back.err.toStdString();
   EXPECT_EQ(ReadBytes(Path("jtag.bin")), eeprom.mid(0x100, 0x20));
   EXPECT_TRUE(decoder.Stop());
@@ -450,7 +449,8 @@ TEST_F(CliJtagTest, FlashListProgramsOnlyTheBlocksThatChanged) {
   QByteArray list = ReadBytes(Path("flash.bin")).left(0x20000);
   WriteBytes(Path("list.bin"), list);
 
-  const CliRun unchanged = RunLongCli(Line(decoder, {"flash-list", Path("list.bin"), "--trap", trap}));
+  const CliRun unchanged =
+      RunLongCli(Line(decoder, {"flash-list", Path("list.bin"), "--trap", trap}));
   ASSERT_EQ(unchanged.exit_code, 0) << unchanged.err.toStdString();
   EXPECT_FALSE(unchanged.err.contains("Borrando bloque")) << unchanged.err.toStdString();
   EXPECT_TRUE(unchanged.err.contains("¡ Datos enviados con éxito !"));
@@ -460,7 +460,8 @@ TEST_F(CliJtagTest, FlashListProgramsOnlyTheBlocksThatChanged) {
   ASSERT_GT(name, 0);
   list[name + 4] = '2';
   WriteBytes(Path("list.bin"), list);
-  const CliRun changed = RunLongCli(Line(decoder, {"flash-list", Path("list.bin"), "--trap", trap}));
+  const CliRun changed =
+      RunLongCli(Line(decoder, {"flash-list", Path("list.bin"), "--trap", trap}));
   ASSERT_EQ(changed.exit_code, 0) << changed.err.toStdString();
   EXPECT_EQ(changed.err.count("Borrando bloque : "), 1) << changed.err.toStdString();
   EXPECT_TRUE(changed.err.contains("Verificación correcta !")) << changed.err.toStdString();

@@ -44,8 +44,8 @@ class JtagPageTest : public ::testing::Test {
     user_.information.clear();
     user_.errors.clear();
     button->click();
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return !user_.information.empty() || !user_.errors.empty(); }, 600000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !user_.information.empty() || !user_.errors.empty(); },
+                                600000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !Locked(window); }, 5000));
   }
   static bool Locked(MainWindow& window) {
@@ -164,8 +164,8 @@ TEST_F(JtagPageTest, ACaptureAndTheFlashTableGoToTheirPages) {
     user_.information.clear();
     page->receive_button()->click();
     EXPECT_TRUE(Locked(*window));
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return !user_.information.empty() || !user_.errors.empty(); }, 600000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !user_.information.empty() || !user_.errors.empty(); },
+                                600000));
     EXPECT_EQ(user_.information, std::vector<std::string>{"¡ Firmware leído con éxito !"});
     EXPECT_TRUE(QTest::qWaitFor([&] { return !Locked(*window); }, 5000));
   };
@@ -237,7 +237,8 @@ TEST_F(JtagPageTest, FlashAndTheEepromGoThroughTheTrapRoutine) {
   ASSERT_EQ(user_.questions.size(), 1u);
   EXPECT_TRUE(user_.questions.front().starts_with("¡ A T E N C I Ó N !\r\n\r\n"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !user_.errors.empty(); }, 10000));
-  EXPECT_TRUE(user_.errors.front().starts_with("La dirección no es el inicio")) << user_.errors.front();
+  EXPECT_TRUE(user_.errors.front().starts_with("La dirección no es el inicio"))
+      << user_.errors.front();
   EXPECT_TRUE(QTest::qWaitFor([&] { return !Locked(*window); }, 5000));
   EXPECT_EQ(page->log()->toPlainText(), log_before) << "the port was opened";
 

@@ -100,8 +100,8 @@ void ExpectSameAccesses(const std::vector<std::string>& made,
                         const std::vector<std::string>& expected, const std::string& name) {
   const auto parted = std::mismatch(made.begin(), made.end(), expected.begin(), expected.end());
   EXPECT_TRUE(parted.first == made.end() && parted.second == expected.end())
-      << name << ": the accesses part at " << (parted.first - made.begin()) << " of "
-      << made.size() << " (" << expected.size() << " expected)";
+      << name << ": the accesses part at " << (parted.first - made.begin()) << " of " << made.size()
+      << " (" << expected.size() << " expected)";
 }
 
 // A TDO line that says exactly the given bits, then holds the last: what no decoder of ours
@@ -157,8 +157,7 @@ TEST(DebugLinkTest, PollsClockedAheadMakeTheAccessesOfBitByBitWaiting) {
     const std::optional<std::vector<uint8_t>> read = hand.ReadBlock(kFrame);
     ASSERT_EQ(stored, read ? static_cast<int>(read->size()) : 0) << c.name;
     EXPECT_EQ(engine.link.ReadWord(kDcuStatusWord), hand.ReadWord(kDcuStatusWord)) << c.name;
-    EXPECT_EQ(engine.link.WriteWord(0x40000800, 0xCAFEF00D),
-              hand.WriteWord(0x40000800, 0xCAFEF00D))
+    EXPECT_EQ(engine.link.WriteWord(0x40000800, 0xCAFEF00D), hand.WriteWord(0x40000800, 0xCAFEF00D))
         << c.name;
     EXPECT_EQ(engine.link.ReadBlock(0x40000800, block) > 0, hand.ReadBlock(0x40000800).has_value())
         << c.name;
@@ -206,7 +205,12 @@ TEST(DebugLinkTest, AnAcknowledgeGoingByStartsTheWaitForAByteAgain) {
       {"a start within the limit", "00000011", true, 8},
       {"a start one bit too late", "000000011", false, 8},
       // 15 bits, the start at the seventh after the acknowledge's last
-      {"an acknowledge renews the wait", "00000" "010" "0000" "011", true, 15},
+      {"an acknowledge renews the wait",
+       "00000"
+       "010"
+       "0000"
+       "011",
+       true, 15},
       {"a line that only acknowledges", acks_only, false, 64},
   };
   for (const Case& c : cases) {

@@ -34,8 +34,9 @@ struct TrapRig : JtagLinkRig {
     return {bytes.begin() + offset, bytes.begin() + static_cast<ptrdiff_t>(offset + count)};
   }
   size_t Logged(std::string_view start) const {
-    return static_cast<size_t>(std::count_if(log.lines.begin(), log.lines.end(),
-                                             [&](const std::string& l) { return l.starts_with(start); }));
+    return static_cast<size_t>(
+        std::count_if(log.lines.begin(), log.lines.end(),
+                      [&](const std::string& l) { return l.starts_with(start); }));
   }
   std::optional<FlashOutcome> Send(const std::vector<uint8_t>& image, uint32_t address) {
     return SendToFlash(io, image, address, FlashCaller::kFile, settings, trap, context);
@@ -113,9 +114,10 @@ TEST(FlashProgrammingTest, AFailedBlockIsAbortedRetriedOrIgnoredAsTheUserSays) {
       EXPECT_EQ(rig.user.information, std::vector<std::string>{"¡ Datos enviados con éxito !"});
     } else {
       ASSERT_EQ(rig.user.errors.size(), 1u) << c.name;
-      EXPECT_TRUE(rig.user.errors.front().find(c.answer == FailureChoice::kAbort
-                                                   ? "Se ha producido un error en la dirección : 60010000"
-                                                   : "60010000") != std::string::npos)
+      EXPECT_TRUE(
+          rig.user.errors.front().find(c.answer == FailureChoice::kAbort
+                                           ? "Se ha producido un error en la dirección : 60010000"
+                                           : "60010000") != std::string::npos)
           << rig.user.errors.front();
     }
   }
@@ -153,8 +155,9 @@ TEST(FlashProgrammingTest, TheRoutineIsLoadedOnceAndTheStandInOnlyIntoTheVirtual
     ASSERT_FALSE(fresh.user.errors.empty()) << c.name;
     EXPECT_TRUE(fresh.user.errors.front().starts_with(c.message)) << fresh.user.errors.front();
     EXPECT_FALSE(fresh.trap_state.loaded) << c.name;
-    EXPECT_EQ(fresh.Chip(0, 16), std::vector<uint8_t>(fresh.state.memory.list_chip().bytes().begin(),
-                                                      fresh.state.memory.list_chip().bytes().begin() + 16));
+    EXPECT_EQ(fresh.Chip(0, 16),
+              std::vector<uint8_t>(fresh.state.memory.list_chip().bytes().begin(),
+                                   fresh.state.memory.list_chip().bytes().begin() + 16));
   }
 }
 
@@ -163,8 +166,8 @@ TEST(FlashProgrammingTest, TheEepromGoesBothWaysAndAChipEraseNeedsAChipStart) {
   std::array<uint8_t, kEepromBytes> eeprom{};
   for (size_t i = 0; i < eeprom.size(); ++i) eeprom[i] = static_cast<uint8_t>(i * 13);
   ASSERT_TRUE(SendEeprom(rig.io, eeprom, 0x100, 0x40, rig.trap, rig.context));
-  EXPECT_TRUE(std::equal(eeprom.begin() + 0x100, eeprom.begin() + 0x140,
-                         rig.state.eeprom.begin() + 0x100));
+  EXPECT_TRUE(
+      std::equal(eeprom.begin() + 0x100, eeprom.begin() + 0x140, rig.state.eeprom.begin() + 0x100));
   EXPECT_EQ(rig.state.eeprom[0x140], 0xFF);  // past the range: untouched
   const std::optional<std::string> read = ReceiveEeprom(rig.io, 0x780, 0x80, rig.trap, rig.context);
   ASSERT_TRUE(read);
@@ -173,7 +176,8 @@ TEST(FlashProgrammingTest, TheEepromGoesBothWaysAndAChipEraseNeedsAChipStart) {
 
   rig.io.recording = true;
   rig.io.TakeTrace();
-  EXPECT_FALSE(EraseFlashChip(rig.io, kListChip + 0x4000, true, rig.settings, rig.trap, rig.context));
+  EXPECT_FALSE(
+      EraseFlashChip(rig.io, kListChip + 0x4000, true, rig.settings, rig.trap, rig.context));
   EXPECT_EQ(rig.io.TakeTrace(), std::vector<std::string>{}) << "the port was touched";
   EXPECT_EQ(rig.user.errors.back(),
             "La dirección no es el inicio de ningún integrado de flash; para borrar un integrado "

@@ -64,17 +64,17 @@ std::optional<FlashOutcome> SendToFlash(PortIo& io, std::span<const uint8_t> ima
     c.status.SetProgress(0);
     const FlashChipPlace list = ListChip(settings);
     std::optional<FlashChipPlace> chip = ChipForAddress(address, settings);
-    if (caller == FlashCaller::kFlashTable) chip = list.Holds(address) ? std::optional(list) : std::nullopt;
+    if (caller == FlashCaller::kFlashTable)
+      chip = list.Holds(address) ? std::optional(list) : std::nullopt;
     FlashOutcome result;
     if (!chip) {
       c.user.ShowError(c.texts.Text(text_key::kBadAddress));
     } else {
       JtagLine line(io, c);
       TrapRoutine routine(line.link, trap, c);
-      result = ProgramFlash(line.link, routine,
-                            {image, address, *chip, settings.verificar_jtag, settings.forzar_jtag,
-                             caller, ask},
-                            c);
+      result = ProgramFlash(
+          line.link, routine,
+          {image, address, *chip, settings.verificar_jtag, settings.forzar_jtag, caller, ask}, c);
     }
     ReportFlashOutcome(result, address, total, c);
     ClearStatus(c.status);
@@ -111,8 +111,8 @@ bool EraseFlashChip(PortIo& io, uint32_t address, bool by_blocks, const Settings
   if (address != firmware.start && address != list.start) {
     // Nothing is touched for an address that is no chip's start: a wrong one could be anything.
     c.user.ShowError(c.texts.Text(ExtraText::kEraseChipAddress) + " " + Hex8(firmware.start) +
-                     ", " + c.texts.Text(ExtraText::kEraseChipAddressOr) + " " +
-                     Hex8(list.start) + ".");
+                     ", " + c.texts.Text(ExtraText::kEraseChipAddressOr) + " " + Hex8(list.start) +
+                     ".");
     return false;
   }
   const FlashChipPlace& chip = address == firmware.start ? firmware : list;
@@ -149,20 +149,20 @@ bool EraseFlashChip(PortIo& io, uint32_t address, bool by_blocks, const Settings
 std::optional<std::string> ReceiveEeprom(PortIo& io, uint32_t offset, uint32_t count,
                                          TrapSetup& trap, const JtagContext& c) {
   const bool allowed = offset < kEepromBytes && uint64_t{offset} + count <= kEepromBytes;
-  const std::optional<MemoryImage> image = ReceiveWith(
-      io, allowed, offset, count, text_key::kEepromRead, c,
-      [&](DebugLink& link, MemoryImage& into, uint32_t raised) -> uint32_t {
-        TrapRoutine routine(link, trap, c);
-        link.BeginConnection();
-        if (!ReadyTrap(link, routine)) return 0;
-        // The routine is never asked for bytes past the EEPROM's end: those the rounding up adds
-        // there would be dropped anyway.
-        const uint32_t asked = std::min(raised, kEepromBytes - offset);
-        const uint32_t got = routine.EepromRead(into, offset, asked);
-        link.ReadWord(kDcuStatusWord);
-        link.EndConnection();
-        return got >= asked ? raised : got;
-      });
+  const std::optional<MemoryImage> image =
+      ReceiveWith(io, allowed, offset, count, text_key::kEepromRead, c,
+                  [&](DebugLink& link, MemoryImage& into, uint32_t raised) -> uint32_t {
+                    TrapRoutine routine(link, trap, c);
+                    link.BeginConnection();
+                    if (!ReadyTrap(link, routine)) return 0;
+                    // The routine is never asked for bytes past the EEPROM's end: those the
+                    // rounding up adds there would be dropped anyway.
+                    const uint32_t asked = std::min(raised, kEepromBytes - offset);
+                    const uint32_t got = routine.EepromRead(into, offset, asked);
+                    link.ReadWord(kDcuStatusWord);
+                    link.EndConnection();
+                    return got >= asked ? raised : got;
+                  });
   if (!image) return std::nullopt;
   const size_t kept = std::min<size_t>(image->size(), kEepromBytes - offset);
   return std::string(reinterpret_cast<const char*>(image->data()), kept);

@@ -34,8 +34,7 @@ struct FlashRange {
   uint32_t start = 0;
   uint32_t length = 0;
 };
-std::optional<FlashRange> TouchedBlocks(uint32_t address, uint32_t total,
-                                        const Settings& settings);
+std::optional<FlashRange> TouchedBlocks(uint32_t address, uint32_t total, const Settings& settings);
 
 // The chip an "Archivo" send to `address` programs: the firmware chip first, then the list chip.
 std::optional<FlashChipPlace> ChipForAddress(uint32_t address, const Settings& settings);

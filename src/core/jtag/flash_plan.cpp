@@ -14,7 +14,9 @@ FlashChipPlace ChipOf(const std::string& start, const FlashLayout& layout) {
 
 }  // namespace
 
-FlashChipPlace FirmwareChip(const Settings& s) { return ChipOf(s.flash1_start, s.flash_layouts[0]); }
+FlashChipPlace FirmwareChip(const Settings& s) {
+  return ChipOf(s.flash1_start, s.flash_layouts[0]);
+}
 FlashChipPlace ListChip(const Settings& s) { return ChipOf(s.flash2_start, s.flash_layouts[1]); }
 
 bool LayoutUsable(const FlashChipPlace& chip) {
@@ -22,7 +24,8 @@ bool LayoutUsable(const FlashChipPlace& chip) {
   if (layout.block_count < 1 || layout.block_count > FlashLayout::kMaxBlocks) return false;
   if (layout.blocks[0] != 0) return false;
   for (int block = 0; block < layout.block_count; ++block) {
-    if (layout.blocks[static_cast<size_t>(block) + 1] <= layout.blocks[static_cast<size_t>(block)]) {
+    if (layout.blocks[static_cast<size_t>(block) + 1] <=
+        layout.blocks[static_cast<size_t>(block)]) {
       return false;
     }
   }

@@ -34,7 +34,7 @@ std::optional<int> BlockHolding(const FlashChipPlace& chip, uint32_t address);
 struct BlockStep {
   uint32_t block_start = 0;  // absolute addresses
   uint32_t block_end = 0;
-  uint32_t chunk = 0;        // the image's bytes that belong in this block
+  uint32_t chunk = 0;  // the image's bytes that belong in this block
   // The first of them goes to address + done; when the image covers only part of the block,
   // the rest of the block keeps what the chip holds.
   bool whole() const { return chunk == block_end - block_start; }

@@ -68,9 +68,8 @@ bool BlockWork::Prepare(const BlockStep& step, uint32_t done) {
 }
 
 bool BlockWork::Identical() {
-  if (!found_read_ &&
-      ReadMemory(link_, destination_, static_cast<uint32_t>(wanted_.size()), found_) <
-          wanted_.size()) {
+  if (!found_read_ && ReadMemory(link_, destination_, static_cast<uint32_t>(wanted_.size()),
+                                 found_) < wanted_.size()) {
     return false;
   }
   return found_ == wanted_;
@@ -143,8 +142,8 @@ FlashOutcome ProgramFlash(DebugLink& link, TrapRoutine& trap, const FlashSend& s
     }
     const bool verify_failed = written && send.verify;
     const std::string question = FailedBlockQuestion(send.caller, verify_failed, c.texts);
-    const FailureChoice choice = send.ask ? send.ask(step.block_start, question)
-                                          : c.user.AskAbortRetryIgnore(question);
+    const FailureChoice choice =
+        send.ask ? send.ask(step.block_start, question) : c.user.AskAbortRetryIgnore(question);
     switch (choice) {
       case FailureChoice::kRetry:
         break;

@@ -35,8 +35,8 @@ std::optional<uint32_t> IdentifyCpu(PortIo& io, const JtagContext& c) {
   return id;
 }
 
-std::optional<MemoryImage> ReceiveWith(PortIo& io, bool allowed, uint32_t address,
-                                       uint32_t count, int success_key, const JtagContext& c,
+std::optional<MemoryImage> ReceiveWith(PortIo& io, bool allowed, uint32_t address, uint32_t count,
+                                       int success_key, const JtagContext& c,
                                        const ReceiveMiddle& middle) {
   std::optional<MemoryImage> received;
   WithPort(io, c, [&] {

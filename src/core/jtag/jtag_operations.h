@@ -47,8 +47,8 @@ std::optional<MemoryImage> ReceiveMemory(PortIo& io, JtagSource source, uint32_t
 // into the image over the link and returns how many came: the check (`allowed`), the status
 // rows, the outcome with `success_key`'s text.
 using ReceiveMiddle = std::function<uint32_t(DebugLink& link, MemoryImage& image, uint32_t raised)>;
-std::optional<MemoryImage> ReceiveWith(PortIo& io, bool allowed, uint32_t address,
-                                       uint32_t count, int success_key, const JtagContext& context,
+std::optional<MemoryImage> ReceiveWith(PortIo& io, bool allowed, uint32_t address, uint32_t count,
+                                       int success_key, const JtagContext& context,
                                        const ReceiveMiddle& middle);
 
 // What a successful "Recibir" hands over: a RAM table with its whole allocation (N' + 1 bytes,

@@ -9,11 +9,14 @@ namespace atalaya {
 // It is not decoder code: the virtual decoder only emulates what the real routine does. The
 // program refuses to load a file that starts with this mark into anything but the virtual
 // decoder, so a real decoder never runs it.
-inline constexpr std::string_view kStandInTrapMark = "ATALAYA STAND-IN TRAP: VIRTUAL DECODER ONLY\n";
+inline constexpr std::string_view kStandInTrapMark =
+    "ATALAYA STAND-IN TRAP: VIRTUAL DECODER ONLY\n";
 
 // The length of the routine the program loads; a shorter file is padded with zeros.
 inline constexpr size_t kTrapRoutineLength = 696;
 
-inline bool IsStandInTrap(std::string_view routine) { return routine.starts_with(kStandInTrapMark); }
+inline bool IsStandInTrap(std::string_view routine) {
+  return routine.starts_with(kStandInTrapMark);
+}
 
 }  // namespace atalaya

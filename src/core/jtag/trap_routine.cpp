@@ -56,7 +56,8 @@ bool TrapRoutine::Load() {
   for (size_t piece = 0; piece + 1 < std::size(kLoadPieces); ++piece) {
     const uint32_t from = kLoadPieces[piece];
     const uint32_t length = kLoadPieces[piece + 1] - from;
-    written += static_cast<uint32_t>(link_.WriteBlock(setup_.address + from, {bytes + from, length}));
+    written +=
+        static_cast<uint32_t>(link_.WriteBlock(setup_.address + from, {bytes + from, length}));
   }
   if (written < kTrapRoutineLength) {
     Say(text_key::kTrapInitFailed);
@@ -66,8 +67,8 @@ bool TrapRoutine::Load() {
   bool pointed = false;
   if (const std::optional<uint32_t> block = link_.ReadWord(kCommandBlockWord)) {
     state.command_block = *block;
-    pointed = link_.ReadWord(kTrapHandlerWord) && link_.WriteWord(kTrapHandlerWord, setup_.address) &&
-              link_.ReadWord(kTrapHandlerWord);
+    pointed = link_.ReadWord(kTrapHandlerWord) &&
+              link_.WriteWord(kTrapHandlerWord, setup_.address) && link_.ReadWord(kTrapHandlerWord);
   }
   const bool started = link_.WriteWord(kDcuWord2, kTrapStart);
   bool answered = false;

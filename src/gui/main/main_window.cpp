@@ -320,7 +320,8 @@ void MainWindow::SendJtag() {
         return;
       }
       int refusal = -1;
-      std::optional<std::vector<uint8_t>> table = FlashTableData(*channel_list_, list_image_, refusal);
+      std::optional<std::vector<uint8_t>> table =
+          FlashTableData(*channel_list_, list_image_, refusal);
       if (!table) {
         if (refusal >= 0) user_.ShowError(texts_.Text(refusal));
         return;
@@ -367,8 +368,7 @@ void MainWindow::SendJtag() {
   });
 }
 
-void MainWindow::SendJtagToFlash(std::vector<uint8_t> image, uint32_t address,
-                                 FlashCaller caller) {
+void MainWindow::SendJtagToFlash(std::vector<uint8_t> image, uint32_t address, FlashCaller caller) {
   auto bytes = std::make_shared<const std::vector<uint8_t>>(std::move(image));
   RunJtag([=, trap = TrapForRun()](const JtagContext& c, PortIo& port,
                                    const Settings& settings) mutable {

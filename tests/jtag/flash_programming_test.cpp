@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 
 #include "core/jtag/flash_operations.h"
 #include "core/jtag/jtag_run.h"
@@ -88,37 +89,55 @@ TEST(FlashProgrammingTest, PartialBlocksKeepTheirOtherBytesAndAnUnchangedSendEra
 // A block that fails its verification is the user's: abort ends the send there, retry tries it
 // again, ignore goes on but the end says which block the chip lacks.
 TEST(FlashProgrammingTest, AFailedBlockIsAbortedRetriedOrIgnoredAsTheUserSays) {
+  // What the user ends with: the whole image in, the send ended at the bad block, or the
+  // bad block left out and named.
+  enum class End { kWritten, kAborted, kIgnored };
   struct Case {
     const char* name;
-    bool once;
-    FailureChoice answer;
-    uint32_t done;
-    std::vector<uint32_t> ignored;
+    bool once;                          // the block fails only its first time
+    std::deque<FailureChoice> answers;  // after these, Abort
+    size_t questions;
+    End end;
   };
   const uint32_t bad = kListChip + 0x10000;  // the fifth block, 64K
   const Case cases[] = {
-      {"abort", false, FailureChoice::kAbort, 0x10000, {}},
-      {"retry once", true, FailureChoice::kRetry, 0x20000, {}},
-      {"ignore", false, FailureChoice::kIgnore, 0x20000, {bad}},
+      {"abort, failing always", false, {FailureChoice::kAbort}, 1, End::kAborted},
+      {"abort, failing once", true, {FailureChoice::kAbort}, 1, End::kAborted},
+      {"retry, failing once", true, {FailureChoice::kRetry}, 1, End::kWritten},
+      {"retry, failing always", false, {FailureChoice::kRetry}, 2, End::kAborted},
+      {"ignore, failing always", false, {FailureChoice::kIgnore}, 1, End::kIgnored},
+      {"ignore, failing once", true, {FailureChoice::kIgnore}, 1, End::kIgnored},
   };
   for (const Case& c : cases) {
     TrapRig rig({.trap_bad_block = bad, .trap_bad_block_once = c.once});
-    rig.user.failure_answers = {c.answer};
+    rig.user.failure_answers = c.answers;
     const std::optional<FlashOutcome> sent = rig.Send(Pattern(0x20000, 3), kListChip);
     ASSERT_TRUE(sent) << c.name;
-    EXPECT_EQ(sent->done, c.done) << c.name;
-    EXPECT_EQ(sent->ignored_blocks, c.ignored) << c.name;
-    EXPECT_EQ(rig.user.questions, std::vector<std::string>{"Error en la verificación."}) << c.name;
-    if (c.answer == FailureChoice::kRetry) {
-      EXPECT_EQ(rig.Chip(0, 0x20000), Pattern(0x20000, 3)) << c.name;
-      EXPECT_EQ(rig.user.information, std::vector<std::string>{"¡ Datos enviados con éxito !"});
-    } else {
-      ASSERT_EQ(rig.user.errors.size(), 1u) << c.name;
-      EXPECT_TRUE(
-          rig.user.errors.front().find(c.answer == FailureChoice::kAbort
-                                           ? "Se ha producido un error en la dirección : 60010000"
-                                           : "60010000") != std::string::npos)
-          << rig.user.errors.front();
+    EXPECT_EQ(rig.user.questions,
+              std::vector<std::string>(c.questions, "Error en la verificación."))
+        << c.name;
+    EXPECT_EQ(sent->done, c.end == End::kAborted ? 0x10000u : 0x20000u) << c.name;
+    EXPECT_EQ(sent->ignored_blocks,
+              c.end == End::kIgnored ? std::vector<uint32_t>{bad} : std::vector<uint32_t>{})
+        << c.name;
+    switch (c.end) {
+      case End::kWritten:
+        EXPECT_EQ(rig.Chip(0, 0x20000), Pattern(0x20000, 3)) << c.name;
+        EXPECT_EQ(rig.user.information, std::vector<std::string>{"¡ Datos enviados con éxito !"});
+        break;
+      case End::kAborted:
+        EXPECT_EQ(rig.user.errors,
+                  std::vector<std::string>{"Se ha producido un error en la dirección : 60010000"})
+            << c.name;
+        break;
+      case End::kIgnored:
+        EXPECT_EQ(rig.user.errors,
+                  std::vector<std::string>{"Los datos se han enviado, pero estos bloques se "
+                                           "omitieron tras un error y no tienen lo enviado : "
+                                           "60010000"})
+            << c.name;
+        EXPECT_TRUE(rig.user.information.empty()) << c.name;
+        break;
     }
   }
 }

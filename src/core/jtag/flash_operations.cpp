@@ -8,31 +8,21 @@
 namespace atalaya {
 namespace {
 
-void SayError(const JtagContext& c, const std::string& text) {
-  c.log.Append(text);
-  c.user.ShowError(text);
-}
-
 // The outcome of a flash send as the status rows and the messages tell it.
 void ReportFlashOutcome(const FlashOutcome& outcome, uint32_t address, uint32_t total,
                         const JtagContext& c) {
-  c.status.ShowAddress(Hex8(address + outcome.done - 1));
-  c.status.SetProgress(outcome.done);
-  if (outcome.done < total) {
-    c.status.ShowErrors(1);
-    SayError(c, c.texts.Text(text_key::kJtagErrorAtAddress) + Hex8(address + outcome.done));
-  } else if (!outcome.ignored_blocks.empty()) {
-    // Not the plain success: the chip lacks what the ignored blocks should hold.
-    std::string text = c.texts.Text(ExtraText::kBlocksIgnored);
-    for (size_t i = 0; i < outcome.ignored_blocks.size(); ++i) {
-      text += (i == 0 ? " " : ", ") + Hex8(outcome.ignored_blocks[i]);
-    }
-    c.status.ShowErrors(static_cast<int64_t>(outcome.ignored_blocks.size()));
-    SayError(c, text);
-  } else {
-    c.log.Append(c.texts.Text(text_key::kDataSent));
-    c.user.ShowInformation(c.texts.Text(text_key::kDataSent));
+  if (!ReportSent(c, address, outcome.done, total)) return;
+  if (outcome.ignored_blocks.empty()) {
+    SaySent(c);
+    return;
   }
+  // Not the plain success: the chip lacks what the ignored blocks should hold.
+  std::string text = c.texts.Text(ExtraText::kBlocksIgnored);
+  for (size_t i = 0; i < outcome.ignored_blocks.size(); ++i) {
+    text += (i == 0 ? " " : ", ") + Hex8(outcome.ignored_blocks[i]);
+  }
+  c.status.ShowErrors(static_cast<int64_t>(outcome.ignored_blocks.size()));
+  SayError(c, text);
 }
 
 // The status word read and the routine loaded, as every trap operation starts; when either
@@ -57,11 +47,7 @@ std::optional<FlashOutcome> SendToFlash(PortIo& io, std::span<const uint8_t> ima
   std::optional<FlashOutcome> outcome;
   WithPort(io, c, [&] {
     const auto total = static_cast<uint32_t>(image.size());
-    c.status.ShowTask(c.texts.Text(text_key::kTaskSend));
-    c.status.ShowAddress(Hex8(address));
-    c.status.ShowErrors(0);
-    c.status.SetProgressMax(total);
-    c.status.SetProgress(0);
+    ShowStart(c, text_key::kTaskSend, address, total);
     const FlashChipPlace list = ListChip(settings);
     std::optional<FlashChipPlace> chip = ChipForAddress(address, settings);
     if (caller == FlashCaller::kFlashTable)
@@ -177,11 +163,7 @@ bool SendEeprom(PortIo& io, std::span<const uint8_t> eeprom, uint32_t offset, ui
       c.user.ShowError(c.texts.Text(text_key::kBadAddress));
       return false;
     }
-    c.status.ShowTask(c.texts.Text(text_key::kTaskSend));
-    c.status.ShowAddress(Hex8(offset));
-    c.status.ShowErrors(0);
-    c.status.SetProgressMax(count);
-    c.status.SetProgress(0);
+    ShowStart(c, text_key::kTaskSend, offset, count);
     JtagLine line(io, c);
     TrapRoutine routine(line.link, trap, c);
     line.link.BeginConnection();

@@ -46,11 +46,7 @@ std::optional<MemoryImage> ReceiveWith(PortIo& io, bool allowed, uint32_t addres
     }
     MemoryImage image = MemoryImage::ForReceive(count);
     const auto raised = static_cast<uint32_t>(image.size());
-    c.status.ShowTask(c.texts.Text(text_key::kTaskReceive));
-    c.status.ShowAddress(Hex8(address));
-    c.status.ShowErrors(0);
-    c.status.SetProgressMax(count);
-    c.status.SetProgress(0);
+    ShowStart(c, text_key::kTaskReceive, address, count);
 
     JtagLine line(io, c);
     const uint32_t got = middle(line.link, image, raised);
@@ -95,24 +91,10 @@ std::optional<uint32_t> SendMemoryToRam(PortIo& io, const MemoryImage& image, ui
       return false;
     }
     const auto size = static_cast<uint32_t>(image.size());
-    c.status.ShowTask(c.texts.Text(text_key::kTaskSend));
-    c.status.ShowAddress(Hex8(address));
-    c.status.ShowErrors(0);
-    c.status.SetProgressMax(size);
+    ShowStart(c, text_key::kTaskSend, address, size);
     JtagLine line(io, c);
     const uint32_t done = SendToRam(line.link, image, address, size, c.log, Progress(c));
-    c.status.ShowAddress(Hex8(address + done - 1));
-    c.status.SetProgress(done);
-    if (done < size) {
-      const std::string message =
-          c.texts.Text(text_key::kJtagErrorAtAddress) + Hex8(address + done);
-      c.status.ShowErrors(1);
-      c.log.Append(message);
-      c.user.ShowError(message);
-    } else {
-      c.log.Append(c.texts.Text(text_key::kDataSent));
-      c.user.ShowInformation(c.texts.Text(text_key::kDataSent));
-    }
+    if (ReportSent(c, address, done, size)) SaySent(c);
     sent = done;
     ClearStatus(c.status);
     return true;

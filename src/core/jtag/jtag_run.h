@@ -35,6 +35,39 @@ bool WithPort(PortIo& io, const JtagContext& c, Work work) {
   return done;
 }
 
+// The status rows as an operation starts: its task, its address, no errors yet, the bar empty
+// out of `max`.
+inline void ShowStart(const JtagContext& c, int task_key, uint32_t address, int64_t max) {
+  c.status.ShowTask(c.texts.Text(task_key));
+  c.status.ShowAddress(Hex8(address));
+  c.status.ShowErrors(0);
+  c.status.SetProgressMax(max);
+  c.status.SetProgress(0);
+}
+
+// A failure said in the log and to the user alike.
+inline void SayError(const JtagContext& c, const std::string& text) {
+  c.log.Append(text);
+  c.user.ShowError(text);
+}
+
+// How far a send of `total` bytes to `address` got, as the status rows show it; when it stopped
+// short, the error at the first byte that did not go. Whether every byte went.
+inline bool ReportSent(const JtagContext& c, uint32_t address, uint32_t done, uint32_t total) {
+  c.status.ShowAddress(Hex8(address + done - 1));
+  c.status.SetProgress(done);
+  if (done >= total) return true;
+  c.status.ShowErrors(1);
+  SayError(c, c.texts.Text(text_key::kJtagErrorAtAddress) + Hex8(address + done));
+  return false;
+}
+
+// The plain success of a send.
+inline void SaySent(const JtagContext& c) {
+  c.log.Append(c.texts.Text(text_key::kDataSent));
+  c.user.ShowInformation(c.texts.Text(text_key::kDataSent));
+}
+
 // The status rows and the progress bar back at rest after an operation.
 inline void ClearStatus(TaskStatus& status) {
   status.Clear();

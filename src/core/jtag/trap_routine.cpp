@@ -24,22 +24,14 @@ constexpr uint32_t kEepromDevice = 0xA0;
 
 }  // namespace
 
-void TrapRoutine::Say(int key) {
-  const std::string& text = c_.texts.Text(key);
-  c_.log.Append(text);
-  c_.user.ShowError(text);
-}
-
 std::optional<std::string> TrapRoutine::RoutineBytes() {
   std::optional<std::string> file = setup_.read_file ? setup_.read_file() : std::nullopt;
   if (!file) {
-    Say(text_key::kTrapFileMissing);
+    SayError(c_, c_.texts.Text(text_key::kTrapFileMissing));
     return std::nullopt;
   }
   if (IsStandInTrap(*file) && !setup_.virtual_decoder) {
-    const std::string& text = c_.texts.Text(ExtraText::kTrapStandInRefused);
-    c_.log.Append(text);
-    c_.user.ShowError(text);
+    SayError(c_, c_.texts.Text(ExtraText::kTrapStandInRefused));
     return std::nullopt;
   }
   file->resize(kTrapRoutineLength, '\0');
@@ -60,7 +52,7 @@ bool TrapRoutine::Load() {
         static_cast<uint32_t>(link_.WriteBlock(setup_.address + from, {bytes + from, length}));
   }
   if (written < kTrapRoutineLength) {
-    Say(text_key::kTrapInitFailed);
+    SayError(c_, c_.texts.Text(text_key::kTrapInitFailed));
     return false;
   }
   const bool cleared = link_.WriteWord(kDcuWord2, 0);

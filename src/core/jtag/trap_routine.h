@@ -80,7 +80,6 @@ class TrapRoutine {
   // The file's first 696 bytes, zero-padded; nothing, with the message shown, when it cannot be
   // had or must not go to this decoder.
   std::optional<std::string> RoutineBytes();
-  void Say(int key);
   bool WriteCommand(uint32_t code, std::span<const TrapField> fields);
   bool WaitDone(uint32_t limit);
 

@@ -2,7 +2,6 @@
 
 #include <QComboBox>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,6 +12,7 @@
 
 #include "core/config/text_keys.h"
 #include "core/eeprom/hex_value.h"
+#include "gui/shell/choice_group.h"
 
 namespace atalaya {
 namespace {
@@ -79,11 +79,7 @@ JtagPage::JtagPage(PageContext& context, Settings& settings, QWidget* parent)
     settings_.long_jtag = length_->currentText().toStdString();
   });
 
-  auto* group = new QGroupBox(controls);
-  group->setObjectName("JtagSourceGroup");
-  bindings.Caption(group, text_key::kSourceGroup);
-  auto* group_layout = new QVBoxLayout(group);
-  group_layout->setContentsMargins(2, 2, 0, 2);
+  ChoiceGroup group(controls, "JtagSourceGroup", text_key::kSourceGroup, bindings);
   struct Choice {
     JtagSource source;
     const char* name;
@@ -97,16 +93,13 @@ JtagPage::JtagPage(PageContext& context, Settings& settings, QWidget* parent)
       {JtagSource::kEeprom, "JtagSourceEeprom", text_key::kSourceEeprom},
   };
   for (const Choice& choice : choices) {
-    auto* button = new QRadioButton(group);
-    button->setObjectName(choice.name);
-    bindings.Caption(button, choice.key);
-    group_layout->addWidget(button);
+    QRadioButton* button = group.Add(choice.name, choice.key);
     sources_[static_cast<size_t>(choice.source)] = button;
     // Clicked, not toggled: only the user's choice presets the fields.
     connect(button, &QRadioButton::clicked, this,
             [this, source = choice.source] { ChooseSource(source); });
   }
-  column->addWidget(group);
+  column->addWidget(group.group());
 
   const auto add_button = [&](const char* name, int key) {
     auto* button = new QPushButton(controls);
@@ -120,21 +113,11 @@ JtagPage::JtagPage(PageContext& context, Settings& settings, QWidget* parent)
   cpu_ = add_button("CpuCodeButton", text_key::kCpuCode);
 
   // Erasing a whole chip is never needed before a send: it stays apart, under its method.
-  auto* erase_group = new QGroupBox(controls);
-  erase_group->setObjectName("EraseMethodGroup");
-  bindings.Caption(erase_group, text_key::kEraseMethodGroup);
-  auto* erase_layout = new QVBoxLayout(erase_group);
-  erase_layout->setContentsMargins(2, 2, 0, 2);
-  by_blocks_ = new QRadioButton(erase_group);
-  by_blocks_->setObjectName("EraseByBlocks");
-  bindings.Caption(by_blocks_, text_key::kEraseByBlocks);
+  ChoiceGroup erase_method(controls, "EraseMethodGroup", text_key::kEraseMethodGroup, bindings);
+  by_blocks_ = erase_method.Add("EraseByBlocks", text_key::kEraseByBlocks);
   by_blocks_->setChecked(true);
-  auto* one_command = new QRadioButton(erase_group);
-  one_command->setObjectName("EraseOneCommand");
-  bindings.Caption(one_command, text_key::kEraseOneCommand);
-  erase_layout->addWidget(by_blocks_);
-  erase_layout->addWidget(one_command);
-  column->addWidget(erase_group);
+  erase_method.Add("EraseOneCommand", text_key::kEraseOneCommand);
+  column->addWidget(erase_method.group());
   erase_ = add_button("EraseChipButton", text_key::kEraseChip);
   column->addStretch(1);
 

@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -11,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "core/config/text_keys.h"
+#include "gui/shell/choice_group.h"
 
 namespace atalaya {
 
@@ -41,22 +41,15 @@ FirmwarePage::FirmwarePage(PageContext& context, Settings& settings, QWidget* pa
   address_row->addWidget(address_, 1);
   column->addLayout(address_row);
 
-  auto* command_group = new QGroupBox(controls);
-  command_group->setObjectName("CommandGroup");
-  bindings.Caption(command_group, text_key::kCommandGroup);
-  auto* command_layout = new QVBoxLayout(command_group);
-  command_layout->setContentsMargins(2, 2, 0, 2);
+  ChoiceGroup command_group(controls, "CommandGroup", text_key::kCommandGroup, bindings);
   const char* const kCommandNames[] = {"CommandSL", "CommandPL", "CommandFL"};
   for (size_t i = 0; i < commands_.size(); ++i) {
-    commands_[i] = new QRadioButton(command_group);
-    commands_[i]->setObjectName(kCommandNames[i]);
-    bindings.Caption(commands_[i], kUploadCommands[i].caption_key);
-    command_layout->addWidget(commands_[i]);
+    commands_[i] = command_group.Add(kCommandNames[i], kUploadCommands[i].caption_key);
     connect(commands_[i], &QRadioButton::toggled, this, [this, i](bool on) {
       if (on) ChooseCommand(static_cast<int>(i));
     });
   }
-  column->addWidget(command_group);
+  column->addWidget(command_group.group());
 
   phases_ = new QCheckBox(controls);
   phases_->setObjectName("Phases");
@@ -67,20 +60,10 @@ FirmwarePage::FirmwarePage(PageContext& context, Settings& settings, QWidget* pa
   column->addWidget(phases_);
   column->addWidget(progress_);
 
-  auto* source_group = new QGroupBox(controls);
-  source_group->setObjectName("SourceGroup");
-  bindings.Caption(source_group, text_key::kSourceGroup);
-  auto* source_layout = new QVBoxLayout(source_group);
-  source_layout->setContentsMargins(2, 2, 0, 2);
-  flash_table_ = new QRadioButton(source_group);
-  flash_table_->setObjectName("SourceFlashTable");
-  bindings.Caption(flash_table_, text_key::kSourceFlashTable);
-  file_ = new QRadioButton(source_group);
-  file_->setObjectName("SourceFile");
-  bindings.Caption(file_, text_key::kSourceFile);
-  source_layout->addWidget(flash_table_);
-  source_layout->addWidget(file_);
-  column->addWidget(source_group);
+  ChoiceGroup source(controls, "SourceGroup", text_key::kSourceGroup, bindings);
+  flash_table_ = source.Add("SourceFlashTable", text_key::kSourceFlashTable);
+  file_ = source.Add("SourceFile", text_key::kSourceFile);
+  column->addWidget(source.group());
 
   send_ = new QPushButton(controls);
   send_->setObjectName("SendButton");

@@ -95,15 +95,6 @@ TEST(DebugLinkTest, LinkBytesMakeTheirAccessesInOrder) {
       expected);
 }
 
-// Traces are long: one slip would print them whole, so only where they part is told.
-void ExpectSameAccesses(const std::vector<std::string>& made,
-                        const std::vector<std::string>& expected, const std::string& name) {
-  const auto parted = std::mismatch(made.begin(), made.end(), expected.begin(), expected.end());
-  EXPECT_TRUE(parted.first == made.end() && parted.second == expected.end())
-      << name << ": the accesses part at " << (parted.first - made.begin()) << " of " << made.size()
-      << " (" << expected.size() << " expected)";
-}
-
 // A TDO line that says exactly the given bits, then holds the last: what no decoder of ours
 // does on request, such as acknowledges without end.
 class ScriptedTdo : public PortIo {

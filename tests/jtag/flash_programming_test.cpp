@@ -10,6 +10,8 @@
 #include "core/jtag/flash_operations.h"
 #include "core/jtag/jtag_run.h"
 #include "jtag/jtag_link_rig.h"
+#include "sim/hand_jtag_pc.h"
+#include "sim/hand_trap_pc.h"
 
 namespace atalaya {
 namespace {
@@ -178,6 +180,31 @@ TEST(FlashProgrammingTest, TheRoutineIsLoadedOnceAndTheStandInOnlyIntoTheVirtual
               std::vector<uint8_t>(fresh.state.memory.list_chip().bytes().begin(),
                                    fresh.state.memory.list_chip().bytes().begin() + 16));
   }
+}
+
+// The routine's load and a command make the register accesses of the steps written out by hand:
+// the three writes of the routine, the control word cleared, the trap words read and set, the
+// trap taken and polled, then the command's fields, its code and the polls of its done bit.
+TEST(FlashProgrammingTest, TheLoadAndACommandMakeTheAccessesOfTheStepsByHand) {
+  const std::string routine = StandInRoutine();
+  JtagLinkRig engine;
+  engine.Connect();
+  TrapState state;
+  TrapSetup setup{state, 0x40010000, [&] { return std::optional(routine); }, true};
+  TrapRoutine trap(engine.link, setup, engine.context);
+  ASSERT_TRUE(trap.Load());
+  ASSERT_TRUE(trap.EraseBlock(kListChip, kListChip + 0x4000, 48));
+
+  JtagLinkRig by_hand;
+  by_hand.io.Open();
+  sim::HandJtagPc pc(by_hand.io);
+  pc.BeginConnection();
+  sim::HandTrapPc hand(pc);
+  ASSERT_TRUE(hand.Load(0x40010000, routine));
+  ASSERT_TRUE(hand.Command(0x200, {{4, kListChip + 0x4000}, {16, kListChip}, {28, 48}}));
+
+  ExpectSameAccesses(engine.io.TakeTrace(), by_hand.io.TakeTrace(), "load and erase");
+  EXPECT_EQ(engine.state.violations, std::vector<std::string>{});
 }
 
 TEST(FlashProgrammingTest, TheEepromGoesBothWaysAndAChipEraseNeedsAChipStart) {

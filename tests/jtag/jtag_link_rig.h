@@ -1,5 +1,11 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "core/config/text_table.h"
 #include "core/jtag/debug_link.h"
 #include "core/jtag/jtag_cable.h"
@@ -54,5 +60,14 @@ struct JtagLinkRig {
   DebugLink link;
   JtagContext context;
 };
+
+// Traces are long: one slip would print them whole, so only where they part is told.
+inline void ExpectSameAccesses(const std::vector<std::string>& made,
+                               const std::vector<std::string>& expected, const std::string& name) {
+  const auto parted = std::mismatch(made.begin(), made.end(), expected.begin(), expected.end());
+  EXPECT_TRUE(parted.first == made.end() && parted.second == expected.end())
+      << name << ": the accesses part at " << (parted.first - made.begin()) << " of " << made.size()
+      << " (" << expected.size() << " expected)";
+}
 
 }  // namespace atalaya

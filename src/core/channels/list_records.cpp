@@ -201,6 +201,14 @@ std::string FrequencyText(uint32_t value, char decimal_separator) {
   return text + decimal_separator + tail;
 }
 
+std::string NumberText(double value, char decimal_separator) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.15g", value);
+  std::string shown = text;
+  std::replace(shown.begin(), shown.end(), '.', decimal_separator);
+  return shown;
+}
+
 std::string TwoHexDigits(uint8_t value) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
   return {kDigits[value >> 4], kDigits[value & 0xF]};

@@ -60,6 +60,8 @@ std::optional<double> ParseDecimalNumber(std::string_view text, char decimal_sep
 // FREC of a stored frequency: the value ÷ 1000 without trailing zeros ("1420947,904",
 // "1420000").
 std::string FrequencyText(uint32_t value, char decimal_separator);
+// Any number in the same form: at most 15 significant digits, no trailing zeros, no grouping.
+std::string NumberText(double value, char decimal_separator);
 // SR of a stored code: the table's rate when the code has one, otherwise the code in two
 // hexadecimal digits.
 std::string SymbolRateText(uint8_t code, const SymbolRateTable& rates);

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -14,6 +15,7 @@
 #include "core/channels/channel_list.h"
 #include "core/channels/section_choice.h"
 #include "core/channels/table_export.h"
+#include "core/channels/table_import.h"
 #include "core/config/settings.h"
 #include "core/config/text_keys.h"
 #include "core/config/text_table.h"
@@ -29,14 +31,20 @@ const char kChannelsUsage[] =
     "                        [--format tsv|html|json] [--table channels|transponders]\n"
     "                        [--decimal ,|.]\n"
     "  atalaya-cli channels rebuild IMAGEN SALIDA [--tcs-section N] [--tpt-section N]\n"
+    "                        [--channels ARCHIVO.tsv] [--transponders ARCHIVO.tsv]\n"
+    "                        [--decimal ,|.]\n"
     "\n"
     "dump escribe en la salida estándar la tabla de canales (o la de transpondedores) de una\n"
     "imagen FLASH, o con --ram de una imagen RAM, en el texto de \"Guardar como...\" (tsv), en\n"
     "HTML o en JSON. N es un número de sección en hexadecimal (1D es la sección 1D0000) y\n"
     "elige la copia cuando la imagen tiene la tabla en varias secciones. El separador decimal\n"
     "de FREC es el del idioma del sistema salvo que se indique con --decimal.\n"
-    "rebuild vuelve a escribir la lista sin cambios en SALIDA; N es la sección de destino de\n"
-    "cada tabla (por defecto, donde se encontró) y elige también la copia que se lee.\n";
+    "rebuild vuelve a escribir la lista en SALIDA; N es la sección de destino de cada tabla\n"
+    "(por defecto, donde se encontró) y elige también la copia que se lee. Con --channels o\n"
+    "--transponders, las filas de la tabla pasan a ser las del archivo, en el texto que escribe\n"
+    "dump (editado, por ejemplo, en una hoja de cálculo); las filas que falten quedan vacías.\n"
+    "El separador decimal de FREC en el archivo es el del idioma del sistema salvo que se\n"
+    "indique con --decimal. Un archivo con un error no cambia nada: SALIDA no se escribe.\n";
 
 namespace {
 
@@ -50,6 +58,8 @@ struct ChannelsRequest {
   enum class Format { kTsv, kHtml, kJson } format = Format::kTsv;
   bool transponders = false;
   std::optional<char> decimal_separator;
+  std::optional<std::string> channels_file;  // rebuild: rows that replace the tables' rows
+  std::optional<std::string> transponders_file;
 };
 
 std::optional<size_t> SectionNumber(std::string_view text) {
@@ -109,8 +119,6 @@ void AddDumpOptions(CLI::App& app, TypedValues& typed, bool& ram) {
   AddValue(app, "--format", typed.format, "tsv|html|json", "formato de salida (por defecto tsv)");
   AddValue(app, "--table", typed.table, "channels|transponders",
            "tabla escrita (por defecto channels)");
-  AddValue(app, "--decimal", typed.decimal, ",|.",
-           "separador decimal de FREC (por defecto, el del idioma del sistema)");
 }
 
 // The command line, or the reason it is refused; `help` the help asked for instead.
@@ -138,9 +146,17 @@ std::optional<ChannelsRequest> ParseRequest(const std::vector<std::string>& argu
   }
   AddDumpOptions(*dump, typed, request.ram);
   AddDumpOptions(*rebuild, typed, request.ram);
-  for (const char* name : {"--ram", "--format", "--table", "--decimal"}) {
-    rebuild->get_option(name)->group("");
-  }
+  for (const char* name : {"--ram", "--format", "--table"}) rebuild->get_option(name)->group("");
+  // A rebuild reads FREC from its TSV files, so it takes the separator a dump wrote them with.
+  AddValue(*dump, "--decimal", typed.decimal, ",|.",
+           "separador decimal de FREC (por defecto, el del idioma del sistema)");
+  AddValue(*rebuild, "--decimal", typed.decimal, ",|.",
+           "separador decimal de FREC en los archivos TSV (por defecto, el del idioma del "
+           "sistema)");
+  AddValue(*rebuild, "--channels", request.channels_file, "ARCHIVO.tsv",
+           "filas de la tabla de canales, en el texto que escribe dump");
+  AddValue(*rebuild, "--transponders", request.transponders_file, "ARCHIVO.tsv",
+           "filas de la tabla de transpondedores, en el texto que escribe dump");
 
   const auto refuse = [&why](std::string reason) {
     why = std::move(reason);
@@ -168,9 +184,13 @@ std::optional<ChannelsRequest> ParseRequest(const std::vector<std::string>& argu
   if (rebuild->count("SALIDA") != 1 || !rest.empty()) {
     return refuse("rebuild necesita una imagen y un archivo de salida");
   }
-  const bool dump_only = request.ram || request.decimal_separator ||
-                         request.format != ChannelsRequest::Format::kTsv || request.transponders;
-  if (dump_only) return refuse("rebuild solo admite --tcs-section y --tpt-section");
+  const bool dump_only =
+      request.ram || request.format != ChannelsRequest::Format::kTsv || request.transponders;
+  if (dump_only) {
+    return refuse(
+        "rebuild solo admite --tcs-section, --tpt-section, --channels, --transponders y "
+        "--decimal");
+  }
   request.action = ChannelsRequest::Action::kRebuild;
   request.image = image;
   request.output = output;
@@ -275,6 +295,21 @@ int Dump(const ChannelsRequest& request, const TextTable& texts, std::string_vie
   return std::fflush(stdout) == 0 ? 0 : kExitFailed;
 }
 
+// Reads a TSV file and hands it to `import`; false, the user told why, when the file cannot be
+// read or is refused.
+bool ImportFile(
+    const std::string& path, const TextTable& texts, Operator& user,
+    const std::function<std::optional<TableImportError>(std::string_view tsv)>& import) {
+  // A table's text is far smaller than an image; the same limit keeps a wrong file out.
+  const std::optional<std::string> tsv = ReadFileOrSay(path, kMemoryImageLimit, texts, user);
+  if (!tsv) return false;
+  if (const std::optional<TableImportError> error = import(*tsv)) {
+    user.ShowError(TableImportErrorText(*error, path));
+    return false;
+  }
+  return true;
+}
+
 int Rebuild(const ChannelsRequest& request, const TextTable& texts, Settings& settings,
             std::string& image, ChannelList& list, Operator& user) {
   const LoadResult result = list.LoadFlashList(image, false);
@@ -296,6 +331,19 @@ int Rebuild(const ChannelsRequest& request, const TextTable& texts, Settings& se
       user.ShowError("La sección " + SectionName(*section) + " queda fuera de la imagen.");
       return kExitFailed;
     }
+  }
+  // The rows of the files replace the loaded ones; a file refused leaves SALIDA unwritten.
+  if (request.channels_file &&
+      !ImportFile(*request.channels_file, texts, user, [&](std::string_view tsv) {
+        return ImportChannelRows(tsv, settings, list.channels());
+      })) {
+    return kExitFailed;
+  }
+  if (request.transponders_file &&
+      !ImportFile(*request.transponders_file, texts, user, [&](std::string_view tsv) {
+        return ImportTransponderRows(tsv, settings, list.decimal_separator(), list.transponders());
+      })) {
+    return kExitFailed;
   }
   const ListFileWriter write = [](const std::string& path, const std::string& bytes) {
     return WriteFileAtomically(path, bytes);

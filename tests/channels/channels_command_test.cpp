@@ -183,6 +183,75 @@ TEST_F(ChannelsCommandTest, RebuildWritesTheSameBytesOrMovesTheTables) {
   EXPECT_FALSE(std::filesystem::exists(Path("x.bin")));
 }
 
+// The TSV text with one cell changed; `line` and `column` count from 0, the title row and the
+// row number included.
+std::string WithCell(std::string tsv, size_t line, size_t column, const std::string& text) {
+  size_t at = 0;
+  for (size_t i = 0; i < line; ++i) at = tsv.find("\r\n", at) + 2;
+  for (size_t i = 0; i < column; ++i) at = tsv.find('\t', at) + 1;
+  return tsv.replace(at, tsv.find('\t', at) - at, text);
+}
+
+TEST_F(ChannelsCommandTest, RebuildWritesTheRowsOfEditedDumps) {
+  const std::string original = sim::MakeFlashImageWithChannels();
+  const std::string image = Write("flash.bin", original);
+  const CommandRun channels = Channels({"dump", image, "--decimal", ","});
+  const CommandRun transponders =
+      Channels({"dump", image, "--table", "transponders", "--decimal", ","});
+  ASSERT_EQ(channels.status, 0) << channels.err;
+  ASSERT_EQ(transponders.status, 0) << transponders.err;
+  const std::string channels_tsv = Write("canales.tsv", WithCell(channels.out, 3, 1, "Editado"));
+  const std::string transponders_tsv =
+      Write("tps.tsv", WithCell(transponders.out, 2, 1, "1234567,891"));
+
+  const CommandRun rebuilt =
+      Channels({"rebuild", image, Path("out.bin"), "--channels", channels_tsv, "--transponders",
+                transponders_tsv, "--decimal", ","});
+  ASSERT_EQ(rebuilt.status, 0) << rebuilt.err;
+  EXPECT_EQ(rebuilt.err, "");
+  // Only the name of channel 3 and the frequency of transponder 2 differ from the image read.
+  std::string expected = original;
+  expected.replace(sim::kSimChannelTable + kTableHeadSize + 2 * kChannelRecordSize, 16,
+                   std::string("Editado") + std::string(9, '\0'));
+  expected.replace(sim::kSimTransponderTable + kTableHeadSize + kTransponderRecordSize, 4,
+                   "\x49\x96\x02\xD3");  // 1234567891
+  EXPECT_TRUE(Read(Path("out.bin")) == expected);
+
+  const CommandRun channels_after = Channels({"dump", Path("out.bin"), "--decimal", ","});
+  const CommandRun transponders_after =
+      Channels({"dump", Path("out.bin"), "--table", "transponders", "--decimal", ","});
+  EXPECT_NE(channels_after.out.find("\r\n3\tEditado\t"), std::string::npos);
+  EXPECT_NE(transponders_after.out.find("\r\n2\t1234567,891\t"), std::string::npos);
+}
+
+TEST_F(ChannelsCommandTest, RebuildRefusesABadTsvAndWritesNothing) {
+  const std::string image = Write("flash.bin", sim::MakeFlashImageWithChannels());
+  const CommandRun dumped = Channels({"dump", image, "--decimal", "."});
+  ASSERT_EQ(dumped.status, 0) << dumped.err;
+  const std::string bad = Write("tabla.tsv", WithCell(dumped.out, 11, 3, "7000x"));
+  const std::string good = Write("bien.tsv", dumped.out);
+
+  struct Refusal {
+    std::vector<std::string> options;
+    std::string message;
+  };
+  const Refusal refusals[] = {
+      {{"--channels", bad},
+       bad + ", línea 12, columna SID: \"7000x\" no es un número entero entre 0 y 65535"},
+      // Channel rows where transponder rows belong.
+      {{"--channels", good, "--transponders", good}, good + ", línea 1, columna FREC: "},
+      {{"--transponders", Path("none.tsv")}, "No se ha podido leer el archivo"},
+  };
+  for (const Refusal& r : refusals) {
+    std::vector<std::string> arguments = {"rebuild", image, Path("out.bin")};
+    arguments.insert(arguments.end(), r.options.begin(), r.options.end());
+    const CommandRun run = Channels(arguments);
+    EXPECT_EQ(run.status, 1) << r.message;
+    EXPECT_NE(run.err.find(r.message), std::string::npos) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(Path("out.bin"))) << r.message;
+  }
+}
+
 TEST_F(ChannelsCommandTest, RamImagesHaveOnlyChannels) {
   const std::string path =
       Write("ram.bin", ChannelBytes({"Uno", 0x24, 1, 7}) + ChannelBytes({"Dos", 0x04, 2, 8}));
@@ -226,6 +295,9 @@ TEST_F(ChannelsCommandTest, MissingTablesAndBadCommandLines) {
       {"rebuild", empty},
       {"rebuild", empty, Path("out.bin"), "--ram"},
       {"rebuild", empty, Path("out.bin"), "--format", "json"},
+      {"rebuild", empty, Path("out.bin"), "--decimal", ";"},
+      {"rebuild", empty, Path("out.bin"), "--channels"},
+      {"dump", empty, "--channels", Path("canales.tsv")},
   };
   for (const auto& arguments : usage) {
     const CommandRun run = Channels(arguments);

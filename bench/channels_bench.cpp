@@ -1,8 +1,13 @@
 // Channel-list figures: loading a full 2 MiB flash image (2002 channels, 199 transponders) and
-// writing it back. Target: under 5 ms each.
+// writing it back (target: under 5 ms each); the page's edits of 100 rows on that list, each
+// with its undo step (target: under 5 ms each), and a search through every row (under 1 ms).
 #include <benchmark/benchmark.h>
 
 #include "core/channels/channel_list.h"
+#include "core/channels/list_history.h"
+#include "core/channels/list_page.h"
+#include "core/channels/table_edits.h"
+#include "core/channels/table_export.h"
 #include "core/config/settings.h"
 #include "core/config/text_table.h"
 #include "core/shell/operator.h"
@@ -53,6 +58,69 @@ void BM_BuildImage(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_BuildImage)->Unit(benchmark::kMillisecond);
+
+// A loaded 2002-channel list and one edit of 100 rows, undone after each timed run so every
+// run edits the same list. The undo step is part of the edit, as on the page.
+enum class Edit { kDelete, kMove, kPaste };
+
+void BM_EditHundredRows(benchmark::State& state) {
+  const auto edit = static_cast<Edit>(state.range(0));
+  const std::string image = sim::MakeFlashImageWithChannels(2002, 199);
+  Settings settings = LargeTables();
+  TextTable texts;
+  RecordingUser user;
+  ChannelList list(settings, texts, user, ',');
+  if (list.LoadFlashList(image, false) != LoadResult::kLoaded) {
+    state.SkipWithError("the list did not load");
+    return;
+  }
+  const RowRange rows{500, 599};
+  const RowLines lines = SplitRowText(RowText(list.channels(), rows.top, rows.bottom));
+  ListHistory history;
+  for (auto _ : state) {
+    history.Begin(list.channels(), list.transponders());
+    switch (edit) {
+      case Edit::kDelete:
+        benchmark::DoNotOptimize(DeleteChannelRows(list.channels(), rows, settings));
+        break;
+      case Edit::kMove:
+        benchmark::DoNotOptimize(MoveChannelRows(list.channels(), rows,
+                                                 MoveTarget(10, rows, list.channels().RowCount())));
+        break;
+      case Edit::kPaste:
+        benchmark::DoNotOptimize(PasteChannelRows(list.channels(), 10, lines));
+        break;
+    }
+    history.Commit(list.channels(), list.transponders());
+    state.PauseTiming();
+    if (!history.Undo(list.channels(), list.transponders())) state.SkipWithError("no undo");
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_EditHundredRows)
+    ->ArgName("delete0_move1_paste2")
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond);
+
+// A name found only in the last row: the search reads every row.
+void BM_FindChannel(benchmark::State& state) {
+  const std::string image = sim::MakeFlashImageWithChannels(2002, 199);
+  Settings settings = LargeTables();
+  TextTable texts;
+  RecordingUser user;
+  ChannelList list(settings, texts, user, ',');
+  if (list.LoadFlashList(image, false) != LoadResult::kLoaded) {
+    state.SkipWithError("the list did not load");
+    return;
+  }
+  list.channels().SetCell(2002, ChannelColumn::kNombre, "ZZ ULTIMO");
+  for (auto _ : state) {
+    const std::optional<int> row = FindChannel(list.channels(), 0, "zz ult");
+    if (row != 2002) state.SkipWithError("the last row was not found");
+    benchmark::DoNotOptimize(row);
+  }
+}
+BENCHMARK(BM_FindChannel)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace atalaya

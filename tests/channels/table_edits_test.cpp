@@ -159,6 +159,28 @@ TEST_F(TableEditsTest, MovingAndDraggingTranspondersCarryTheirChannels) {
   EXPECT_EQ(Channels().Cell(2, C::kNumber), "2");
 }
 
+TEST_F(TableEditsTest, LargerTablesOfALoadedListGainBlankRows) {
+  Fill(999, 99);
+  settings.channel_row_count = 2003;
+  settings.transponder_row_count = 200;
+  ResizeTables(Channels(), Transponders(), true, false, settings);
+  ASSERT_EQ(Channels().RowCount(), 2003);
+  EXPECT_EQ(Name(999), "C999");
+  const ListRow& blank = Channels().Row(2002);
+  EXPECT_EQ(
+      std::vector<std::string>(blank.begin(), blank.end()),
+      (std::vector<std::string>{"2002", "", "0", "0", "0", "0", "0", "0", "0", "0", "Astra"}));
+  EXPECT_EQ(Transponders().Cell(199, T::kFec), "1/2");
+  // A RAM list's transponder rows are left as they are; without a list nothing is filled in.
+  settings.transponder_row_count = 210;
+  ResizeTables(Channels(), Transponders(), true, true, settings);
+  EXPECT_EQ(Transponders().Cell(205, T::kFec), "");
+  settings.channel_row_count = 2100;
+  ResizeTables(Channels(), Transponders(), false, false, settings);
+  EXPECT_EQ(Channels().Cell(2050, C::kSat), "");
+  EXPECT_EQ(Channels().Cell(2050, C::kNumber), "2050");
+}
+
 TEST_F(TableEditsTest, AVpidThatIsNoNumberIsNamedAndTheOtherRowsAreStillColoured) {
   Fill(20, 5);
   Channels().SetCell(3, C::kVpid, "1x");

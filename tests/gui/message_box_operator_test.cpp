@@ -1,14 +1,18 @@
-// The window's answers to the core's questions, through real message boxes and the list dialog.
+// The window's answers to the core's questions: real message boxes and the section chooser.
 #include "gui/shell/message_box_operator.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 #include <functional>
+
+#include "gui/channels/section_chooser.h"
 
 namespace atalaya {
 namespace {
@@ -53,22 +57,36 @@ TEST(MessageBoxOperatorTest, EveryQuestionIsAnsweredWithItsButtons) {
   }
 }
 
-TEST(MessageBoxOperatorTest, TheSectionIsChosenFromAListOrNotAtAll) {
+TEST(MessageBoxOperatorTest, TheSectionIsChosenInTheChooserWindowWhichOnlyOkCloses) {
   const TextTable texts;
   MessageBoxOperator user(texts);
-  const std::vector<SectionRow> rows = {{"010000", "TCS"}, {"030020", "TCS"}, {"060000", "TCS"}};
+  std::vector<SectionRow> rows;
+  for (int section = 1; section <= 10; ++section) {
+    char position[8];
+    std::snprintf(position, sizeof position, "%02X0000", section);
+    rows.push_back({position, "TCS"});
+  }
   AnswerNextBox([](QWidget* modal) {
-    auto* dialog = qobject_cast<QInputDialog*>(modal);
-    ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->comboBoxItems(), (QStringList{"TCS  010000", "TCS  030020", "TCS  060000"}));
-    EXPECT_EQ(dialog->labelText(), "Elige una de las siguientes secciones : ");
-    dialog->setTextValue("TCS  030020");
-    dialog->accept();
+    auto* chooser = qobject_cast<SectionChooser*>(modal);
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(chooser->objectName(), "TForm4");
+    EXPECT_EQ(chooser->size(), QSize(214, 215));
+    QTableWidget* grid = chooser->grid();
+    EXPECT_EQ(grid->rowCount(), 10);
+    EXPECT_EQ(grid->item(1, 0)->text(), "020000");
+    EXPECT_EQ(grid->item(1, 1)->text(), "TCS");
+    EXPECT_EQ(grid->currentRow(), 0);  // the first row is chosen when the window opens
+    // Eight rows are in view; the ninth and tenth are reached with the arrow keys.
+    EXPECT_TRUE(grid->viewport()->rect().contains(grid->visualItemRect(grid->item(7, 0))));
+    EXPECT_FALSE(grid->viewport()->rect().contains(grid->visualItemRect(grid->item(8, 0))));
+    QTest::keyClick(chooser, Qt::Key_Escape);  // no answer: the window stays
+    chooser->close();
+    EXPECT_TRUE(chooser->isVisible());
+    for (int i = 0; i < 9; ++i) QTest::keyClick(grid, Qt::Key_Down);
+    chooser->findChild<QPushButton*>("OkButton")->click();
   });
-  EXPECT_EQ(user.ChooseSection(rows), 1u);
-
-  AnswerNextBox([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
-  EXPECT_EQ(user.ChooseSection(rows), std::nullopt);
+  EXPECT_EQ(user.ChooseSection(rows), 9u);
+  EXPECT_EQ(user.ChooseSection({}), std::nullopt);
 }
 
 }  // namespace

@@ -156,6 +156,32 @@ LoadResult ChannelList::LoadFlashList(std::string_view image, bool append) {
   return LoadResult::kLoaded;
 }
 
+LoadResult ChannelList::AppendFlashList(std::string_view second_image) {
+  const TablePosition tcs = tcs_position_;
+  const TablePosition tpt = tpt_position_;
+  const bool ram_list = ram_list_;
+  const std::string tcs_text = tcs_section_text_;
+  const std::string tpt_text = tpt_section_text_;
+  const LoadResult result = LoadFlashList(second_image, true);
+  RestorePositions(tcs, tpt);
+  settings_.tcs = static_cast<int>(tcs.section / kSectionSize);
+  settings_.tpt = static_cast<int>(tpt.section / kSectionSize);
+  if (result != LoadResult::kLoaded) {
+    ram_list_ = ram_list;
+    tcs_section_text_ = tcs_text;
+    tpt_section_text_ = tpt_text;
+    return result;
+  }
+  for (const auto& [position, text] :
+       {std::pair{tcs, &tcs_section_text_}, std::pair{tpt, &tpt_section_text_}}) {
+    char shown[32];
+    std::snprintf(shown, sizeof shown, "%zX (%05zX)", position.section / kSectionSize,
+                  position.section);
+    *text = shown;
+  }
+  return result;
+}
+
 void ChannelList::LoadRamList(std::string_view image) {
   ram_list_ = true;
   list_loaded_ = true;

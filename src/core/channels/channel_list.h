@@ -78,6 +78,11 @@ class ChannelList {
   // the tables stay as they were.
   LoadResult LoadFlashList(std::string_view image, bool append);
 
+  // "Añadir archivo...": the tables of a second flash image behind the rows in use. The list
+  // stays where it was: its positions, the sections building writes to, and its image. The
+  // section texts then show the sections alone ("1 (10000)"). On a failure nothing changes.
+  LoadResult AppendFlashList(std::string_view second_image);
+
   // A RAM image: bare channel records from offset 0; the transponder table keeps its rows.
   void LoadRamList(std::string_view image);
 

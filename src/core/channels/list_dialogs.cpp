@@ -106,12 +106,9 @@ TransponderDialogValues OpenTransponderDialog(const ChannelList& list, int row,
 }
 
 std::vector<int> ChannelsOnTransponderRow(const ChannelTable& channels, int row) {
-  std::vector<int> rows;
-  const std::string number = std::to_string(row);
-  for (int channel = 1; channel < channels.RowCount(); ++channel) {
-    if (channels.Cell(channel, CC::kTrsp) == number) rows.push_back(channel);
-  }
-  return rows;
+  // Compared as numbers, as the image stores them: a TRSP typed or pasted as "01" is on
+  // transponder 1 and must follow its satellite too.
+  return ChannelsOnTransponderNumber(channels, std::to_string(row));
 }
 
 std::vector<std::string> OfferedSymbolRates(const Settings& settings) {

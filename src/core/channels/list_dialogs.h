@@ -63,7 +63,7 @@ struct TransponderDialogValues {
 };
 TransponderDialogValues OpenTransponderDialog(const ChannelList& list, int row,
                                               const Settings& settings);
-// The channel rows whose TRSP reads exactly `row`.
+// The channel rows on transponder row `row`.
 std::vector<int> ChannelsOnTransponderRow(const ChannelTable& channels, int row);
 // The symbol rates the dialog offers: the table's non-zero entries in code order.
 std::vector<std::string> OfferedSymbolRates(const Settings& settings);

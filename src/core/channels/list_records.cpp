@@ -1,7 +1,5 @@
 #include "core/channels/list_records.h"
 
-#include "core/config/text_table.h"
-
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -11,6 +9,7 @@
 
 #include "core/config/cp1252.h"
 #include "core/config/settings.h"
+#include "core/config/text_table.h"
 #include "core/eeprom/hex_value.h"
 #include "core/shell/transfer_rate.h"
 

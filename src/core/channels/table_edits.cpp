@@ -256,6 +256,21 @@ void MoveTransponderRows(TransponderTable& transponders, ChannelTable& channels,
   FollowTransponders(channels, order);
 }
 
+void ResizeTables(ChannelTable& channels, TransponderTable& transponders, bool list_loaded,
+                  bool ram_list, const Settings& settings) {
+  channels.Resize(settings.channel_row_count);
+  transponders.Resize(settings.transponder_row_count);
+  if (!list_loaded) return;
+  for (int row = FirstEmptyChannelRow(channels); row < channels.RowCount(); ++row) {
+    SetBlankChannelRow(channels, row, settings);
+  }
+  RecolourChannels(channels);
+  if (ram_list) return;
+  for (int row = FirstEmptyTransponderRow(transponders); row < transponders.RowCount(); ++row) {
+    SetBlankTransponderRow(transponders, row, settings);
+  }
+}
+
 void DragChannelRow(ChannelTable& channels, int from, int to) {
   ReorderChannels(channels, DragOrder(channels.RowCount(), from, to));
 }

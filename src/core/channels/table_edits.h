@@ -64,6 +64,12 @@ std::optional<ConversionError> MoveChannelRows(ChannelTable& channels, RowRange 
 void MoveTransponderRows(TransponderTable& transponders, ChannelTable& channels, RowRange rows,
                          int target);
 
+// The settings changed the tables' row counts: the tables take them, and with a list loaded the
+// rows from the first empty one to the end become blank rows (the transponders only for a
+// flash list: a RAM list's transponder table is not its own).
+void ResizeTables(ChannelTable& channels, TransponderTable& transponders, bool list_loaded,
+                  bool ram_list, const Settings& settings);
+
 // A row dragged from `from` to `to` with the mouse: the rows between shift by one.
 void DragChannelRow(ChannelTable& channels, int from, int to);
 void DragTransponderRow(TransponderTable& transponders, ChannelTable& channels, int from, int to);

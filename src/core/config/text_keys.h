@@ -86,6 +86,33 @@ inline constexpr int kContentColumn = 183;
 inline constexpr int kRamListHasNoTransponders = 194;
 inline constexpr int kNoListLoaded = 195;
 
+// The tuning page ("Sintonización") and its windows.
+inline constexpr int kMoveTo = 129;
+inline constexpr int kEdit = 130;
+inline constexpr int kActiveSectionsGroup = 131;
+inline constexpr int kListFileFilter = 133;  // flash or RAM list
+inline constexpr int kChannelSectionLabel = 134;
+inline constexpr int kTransponderSectionLabel = 135;
+inline constexpr int kSectionsWindow = 171;
+inline constexpr int kFind = 201;
+inline constexpr int kNoChannelWithName = 202;
+inline constexpr int kSearchWindow = 203;
+inline constexpr int kSearchNameLabel = 204;
+inline constexpr int kSearch = 205;
+inline constexpr int kBoxFrequency = 212;
+inline constexpr int kBoxPolarity = 213;
+inline constexpr int kBoxFec = 214;
+inline constexpr int kBoxSymbolRate = 215;
+inline constexpr int kBoxChannels = 216;
+inline constexpr int kBoxNumber = 218;
+inline constexpr int kTransponderBoxGroup = 219;
+inline constexpr int kCopy = 239;
+inline constexpr int kPaste = 240;
+inline constexpr int kAddFileFilter = 243;
+inline constexpr int kAddFile = 244;
+inline constexpr int kCut = 270;
+inline constexpr int kListSaveFilter = 15;
+
 // The channel table's column titles, then the transponder table's.
 inline constexpr int kChannelName = 173;
 inline constexpr int kChannelTransponder = 174;
@@ -106,6 +133,43 @@ inline constexpr int kTransponderTone = 190;  // also the tone row of a satellit
 inline constexpr int kTransponderChannels = 191;
 inline constexpr int kSatelliteColumn = 209;
 inline constexpr int kBandColumn = 210;
+
+// The channel dialog "Información del canal".
+inline constexpr int kChannelDialogTitle = 159;
+inline constexpr int kNameLabel = 141;
+inline constexpr int kChannelTransponderLabel = 142;
+inline constexpr int kVideoPidLabel = 143;
+inline constexpr int kServiceIdLabel = 144;
+inline constexpr int kVideoEcmLabel = 145;
+inline constexpr int kAudioPidLabel = 146;
+inline constexpr int kPcrPidLabel = 147;
+inline constexpr int kAudioEcmLabel = 148;
+inline constexpr int kStatusFlagsGroup = 149;  // " Status : "
+inline constexpr int kActiveFlag = 150;
+inline constexpr int kParentalLockFlag = 151;
+inline constexpr int kFavouriteFlag = 152;
+inline constexpr int kUnknownFlag = 278;
+inline constexpr int kEncryptionLabel = 279;
+inline constexpr int kEncryptionUnchanged = 280;  // entry 0 of the encryption list
+inline constexpr int kChannelsOnTransponder = 153;
+inline constexpr int kTransponderInfoGroup = 156;
+inline constexpr int kTransponderInfoFrequency = 154;
+inline constexpr int kTransponderInfoPolarisation = 155;
+inline constexpr int kSatelliteLabel = 211;  // also a caption of the transponder dialog
+inline constexpr int kDialogOk = 157;
+inline constexpr int kDialogCancel = 158;
+
+// The transponder dialog "Información de los Transpondedores"; its FEC, symbol rate and band
+// captions are the interpreted fields' (165, 168, 217).
+inline constexpr int kTransponderDialogTitle = 160;
+inline constexpr int kTransponderFrequencyLabel = 161;
+inline constexpr int kTunerFrequencyLabel = 162;
+inline constexpr int kNetworkIdLabel = 163;
+inline constexpr int kTransponderIdLabel = 164;
+inline constexpr int kPolarityChoiceLabel = 166;
+inline constexpr int kToneLabel = 167;
+inline constexpr int kChannelCountLabel = 169;
+inline constexpr int kTransponderChannelsLabel = 170;
 
 // The interpreted fields' labels.
 inline constexpr int kFecLabel = 165;

@@ -89,6 +89,13 @@ constexpr std::array<ExtraDefault, kExtraTextCount> kExtraDefaults = {{
     {"BlocksIgnored",
      "Los datos se han enviado, pero estos bloques se omitieron tras un error y no tienen lo "
      "enviado :"},
+    {"PasteLosesChannels",
+     "Al pegar, los últimos canales de la tabla salen por el final y se pierden. Canales que "
+     "se perderían :"},
+    {"PasteLosesTransponders",
+     "Al pegar, los últimos transpondedores de la tabla salen por el final y se pierden; sus "
+     "canales quedarán sin transpondedor. Transpondedores que se perderían :"},
+    {"PasteAnyway", "¿Desea pegar de todos modos?"},
 }};
 
 const std::string kNoText;

@@ -66,8 +66,11 @@ enum class ExtraText {
   kEraseChipAddress,
   kEraseChipAddressOr,
   kBlocksIgnored,
+  kPasteLosesChannels,
+  kPasteLosesTransponders,
+  kPasteAnyway,
 };
-inline constexpr int kExtraTextCount = 44;
+inline constexpr int kExtraTextCount = 47;
 
 bool IsTextKey(int key);
 

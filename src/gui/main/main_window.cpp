@@ -91,7 +91,11 @@ MainWindow::MainWindow(MainWindowOptions options, Operator* user)
   OpenSerialPort();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+  // The pages hold references to the window's members (the channel list, the image, the
+  // settings): they go first, while those are still there.
+  delete pages_;
+}
 
 void MainWindow::BuildPages() {
   pages_ = new PageControl(this);
@@ -104,7 +108,7 @@ void MainWindow::BuildPages() {
   firmware_page_ = new FirmwarePage(context_, settings_);
   jtag_page_ = new JtagPage(context_, settings_);
   terminal_page_ = new TerminalPage(context_);
-  channels_page_ = new ChannelsPage(context_);
+  channels_page_ = new ChannelsPage(context_, *channel_list_, list_image_, settings_, *this);
   picture_page_ = new PicturePage(context_, settings_);
   picture_page_->on_window_width = [this](int width) { resize(width, height()); };
   config_page_ = new AnchoredPage;
@@ -279,16 +283,21 @@ void MainWindow::HandOver(JtagSource source, const QString& path, uint32_t count
     case JtagSource::kRamTable:
       list_image_ = std::move(bytes);
       channel_list_->LoadRamList(list_image_);
+      channels_page_->ListReceived();
       pages_->setCurrentWidget(channels_page_);
       return;
     case JtagSource::kFlashTable: {
       list_image_ = std::move(bytes);
       const LoadResult result = channel_list_->LoadFlashList(list_image_, false);
-      if (const std::optional<int> key = LoadFailureTextKey(result)) {
-        user_.ShowError(texts_.Text(*key));
+      if (result != LoadResult::kLoaded) {
+        if (const std::optional<int> key = LoadFailureTextKey(result)) {
+          user_.ShowError(texts_.Text(*key));
+        }
+        // The list the tables held was replaced by what was received: nothing is loaded now.
         list_image_.clear();
-        return;
+        channel_list_->set_list_loaded(false);
       }
+      channels_page_->ListReceived();
       if (result == LoadResult::kLoaded) pages_->setCurrentWidget(channels_page_);
       return;
     }
@@ -504,11 +513,9 @@ void MainWindow::SetPagesEnabled(bool enabled) {
     SetPageLocked(page, !enabled);
   }
   // The transponder table stays usable while a task runs: on the tuning page everything but
-  // the inner pages follows the lock, and of those only the channel table.
-  for (QWidget* child : channels_page_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-    if (child != channels_page_->inner_pages()) child->setEnabled(enabled);
-  }
-  channels_page_->channel_sheet()->setEnabled(enabled);
+  // it (and the tabs that reach it) follows the lock.
+  SetPageLocked(channels_page_, !enabled);
+  if (enabled) channels_page_->RefreshCommands();
 }
 
 void MainWindow::showEvent(QShowEvent* event) {

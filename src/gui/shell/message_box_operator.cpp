@@ -1,11 +1,10 @@
 #include "gui/shell/message_box_operator.h"
 
 #include <QApplication>
-#include <QInputDialog>
 #include <QMessageBox>
-#include <QStringList>
 
 #include "core/config/text_keys.h"
+#include "gui/channels/section_chooser.h"
 #include "gui/shell/text_bindings.h"
 
 namespace atalaya {
@@ -61,17 +60,7 @@ FailureChoice MessageBoxOperator::AskAbortRetryIgnore(std::string_view text) {
 }
 
 std::optional<size_t> MessageBoxOperator::ChooseSection(const std::vector<SectionRow>& rows) {
-  if (rows.empty()) return std::nullopt;
-  QStringList items;
-  for (const SectionRow& row : rows) items << ToQt(row.marker + "  " + row.position);
-  bool chosen = false;
-  const QString item =
-      QInputDialog::getItem(parent_, QStringLiteral("Atalaya"),
-                            ToQt(texts_.Text(text_key::kChooseSection)), items, 0, false, &chosen);
-  if (!chosen) return std::nullopt;
-  const qsizetype index = items.indexOf(item);
-  if (index < 0) return std::nullopt;
-  return static_cast<size_t>(index);
+  return ChooseSectionWindow(parent_, texts_, rows);
 }
 
 }  // namespace atalaya

@@ -2,8 +2,8 @@
 //   xvfb-run -a build/atalaya-channels-page-bench
 // - loading the image file and showing the channel grid painted and coloured, from the
 //   command to the painted rows (target: under 50 ms);
-// - scrolling the channel grid from top to bottom three rows at a time, as a mouse wheel does,
-//   each frame painted (target: no frame over 16 ms).
+// - scrolling the channel grid from top to bottom a wheel notch at a time, each frame painted
+//   and on screen (target: no frame over 16 ms).
 // It works in a data folder of its own, so the program's settings are not touched.
 #include <QApplication>
 #include <QDir>
@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -26,11 +27,14 @@ namespace {
 struct Figures {
   double median_ms;
   double worst_ms;
+  size_t over_16_ms;
 };
 
 Figures Summarise(std::vector<double> times) {
   std::sort(times.begin(), times.end());
-  return {times[times.size() / 2], times.back()};
+  const auto slow =
+      static_cast<size_t>(times.end() - std::upper_bound(times.begin(), times.end(), 16.0));
+  return {times[times.size() / 2], times.back(), slow};
 }
 
 double Milliseconds(const QElapsedTimer& timer) {
@@ -92,21 +96,31 @@ int main(int argc, char* argv[]) {
       "mediana %.2f ms, peor %.2f ms (objetivo < 50 ms)\n",
       load.median_ms, load.worst_ms);
 
+  // A wheel notch down at a time, each frame what the user sees: the grid scrolled and the
+  // rows that came into view painted and on screen. Then the same with the whole grid
+  // repainted every frame, the most a frame can cost.
   QScrollBar* bar = grid->verticalScrollBar();
-  bar->setValue(0);
-  grid->viewport()->repaint();
-  std::vector<double> frames;
-  while (bar->value() < bar->maximum()) {
-    QElapsedTimer timer;
-    timer.start();
-    bar->setValue(bar->value() + 3 * bar->singleStep());
-    grid->viewport()->repaint();
-    frames.push_back(Milliseconds(timer));
+  const QPoint inside = grid->viewport()->rect().center();
+  for (const bool whole_grid : {false, true}) {
+    bar->setValue(0);
+    QApplication::processEvents();
+    std::vector<double> frames;
+    while (bar->value() < bar->maximum()) {
+      QElapsedTimer timer;
+      timer.start();
+      QWheelEvent wheel(inside, grid->viewport()->mapToGlobal(inside), QPoint(), QPoint(0, -120),
+                        Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+      QApplication::sendEvent(grid->viewport(), &wheel);
+      if (whole_grid) grid->viewport()->repaint();
+      QApplication::processEvents();
+      frames.push_back(Milliseconds(timer));
+    }
+    const Figures scroll = Summarise(frames);
+    std::printf(
+        "desplazamiento de arriba abajo con la rueda%s: %zu cuadros, mediana %.2f ms, peor "
+        "%.2f ms, %zu por encima de 16 ms (objetivo: ninguno)\n",
+        whole_grid ? ", repintando toda la tabla" : "", frames.size(), scroll.median_ms,
+        scroll.worst_ms, scroll.over_16_ms);
   }
-  const Figures scroll = Summarise(frames);
-  std::printf(
-      "desplazamiento de arriba abajo: %zu cuadros, mediana %.2f ms, peor %.2f ms "
-      "(objetivo: ninguno > 16 ms)\n",
-      frames.size(), scroll.median_ms, scroll.worst_ms);
   return 0;
 }

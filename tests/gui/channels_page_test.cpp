@@ -14,7 +14,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 #include "core/channels/grid_layout.h"
 #include "core/channels/table_export.h"
@@ -22,6 +24,7 @@
 #include "core/config/text_table.h"
 #include "gui/channels/channel_search.h"
 #include "gui/channels/list_grid.h"
+#include "gui/channels/section_chooser.h"
 #include "gui/main/main_window.h"
 #include "sim/channel_image.h"
 #include "test_support.h"
@@ -74,6 +77,13 @@ class ChannelsPageTest : public ::testing::Test {
       state += Control(name)->isEnabled() ? '1' : '0';
     }
     return state;
+  }
+
+  // A double click as the mouse makes it: a click, then the second press.
+  static void DoubleClick(ListGrid* grid, int row, int column) {
+    const QPoint centre = grid->visualRect(grid->model()->index(row - 1, column - 1)).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, centre);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, centre);
   }
 
   // Presses the mouse on row `from`'s number and lets go over row `to`.
@@ -144,10 +154,7 @@ TEST_F(ChannelsPageTest, ARamListHasNoTransponderPage) {
   EXPECT_EQ(list().channels().Cell(1, C::kSat), "");
   EXPECT_EQ(Control<QLabel>("BoxFrequency")->text(), "");
   // A double click on the transponder grid opens nothing.
-  QTest::mouseDClick(page_->transponder_grid()->viewport(), Qt::LeftButton, {},
-                     page_->transponder_grid()
-                         ->visualRect(page_->transponder_grid()->model()->index(0, 3))
-                         .center());
+  DoubleClick(page_->transponder_grid(), 1, 4);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
@@ -326,6 +333,67 @@ TEST_F(ChannelsPageTest, AddingASecondListAppendsAndKeepsTheFirstListsPlace) {
   EXPECT_EQ(Control<QLabel>("TcsSection")->text(), "0 (00000)");
   EXPECT_EQ(Control<QLabel>("TptSection")->text(), "1 (10000)");
   EXPECT_EQ(list().tcs_position().offset, 0x20u);
+}
+
+TEST_F(ChannelsPageTest, EnterAndADoubleClickOpenTheSelectedRowsDialog) {
+  LoadList();
+  page_->channel_grid()->SelectRows({7, 7});
+  QString opened;
+  QTimer::singleShot(0, [&opened] {
+    QWidget* modal = QApplication::activeModalWidget();
+    ASSERT_NE(modal, nullptr);
+    opened = modal->objectName();
+    modal->findChild<QLineEdit*>("NameEdit")->setText("Renombrado");
+    modal->findChild<QPushButton*>("OkButton")->click();
+  });
+  QTest::keyClick(page_->channel_grid(), Qt::Key_Return);
+  EXPECT_EQ(opened, "TForm2");
+  EXPECT_EQ(Name(7), "Renombrado");
+  // The focus back in the grid, as closing the dialog leaves it on a desktop.
+  QApplication::setActiveWindow(window_.get());
+  page_->channel_grid()->setFocus();
+  QTest::keyClick(page_->channel_grid(), Qt::Key_Z, Qt::ControlModifier);  // the dialog's Ok
+  EXPECT_NE(Name(7), "Renombrado");
+
+  page_->inner_pages()->setCurrentWidget(page_->transponder_sheet());
+  ListGrid* grid = page_->transponder_grid();
+  QTimer::singleShot(0, [&opened] {
+    QWidget* modal = QApplication::activeModalWidget();
+    ASSERT_NE(modal, nullptr);
+    opened = modal->objectName();
+    modal->findChild<QPushButton*>("CancelButton")->click();
+  });
+  DoubleClick(grid, 2, 4);
+  EXPECT_EQ(opened, "TForm3");
+}
+
+// The window's own message boxes and section chooser, not a recording user.
+TEST(ChannelsPageChooserTest, AnImageWithCopiesInThreeSectionsAsksWhichToLoad) {
+  DataFolder data;
+  MainWindow window(MainWindowOptions{data.folder(), {}, {}, {}});
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  std::string image = sim::MakeFlashImageWithChannels(64, 12);
+  const std::string table = image.substr(sim::kSimChannelTable, 68 + 999 * 30);
+  std::string renamed = table;
+  renamed.replace(68, 5, "TRES ");
+  image.replace(0x30000, renamed.size(), renamed);
+  image.replace(0x60000, table.size(), table);
+  data.Write("copies.bin", QByteArray::fromStdString(image));
+  std::vector<QString> listed;
+  QTimer::singleShot(0, [&listed] {
+    auto* chooser = qobject_cast<SectionChooser*>(QApplication::activeModalWidget());
+    ASSERT_NE(chooser, nullptr);
+    for (int row = 0; row < chooser->grid()->rowCount(); ++row) {
+      listed.push_back(chooser->grid()->item(row, 0)->text());
+    }
+    QTest::keyClick(chooser->grid(), Qt::Key_Down);
+    chooser->findChild<QPushButton*>("OkButton")->click();
+  });
+  window.channels_page()->LoadListFile(data.path() + "/copies.bin", false);
+  EXPECT_EQ(listed, (std::vector<QString>{"000020", "030000", "060000"}));
+  EXPECT_EQ(window.channel_list().channels().Cell(1, C::kNombre).substr(0, 5), "TRES ");
+  EXPECT_EQ(window.channels_page()->findChild<QLabel*>("TcsSection")->text(), "03 (030000)");
 }
 
 TEST_F(ChannelsPageTest, TheSearchWindowFindsDownwardsAndStaysOnTop) {

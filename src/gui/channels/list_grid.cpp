@@ -3,15 +3,52 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <algorithm>
 
 #include "gui/channels/list_grid_model.h"
 
 namespace atalaya {
+namespace {
+
+// Paints a cell as the list needs it and no more: its background, its text in its alignment
+// and font, the selection colours. The general delegate asks the model for a dozen roles and
+// lays out check boxes, icons and elision for every cell; with 2000 rows scrolled by the wheel
+// that cost is what the user feels.
+class ListCellDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    const bool selected = option.state & QStyle::State_Selected;
+    const QPalette& palette = option.palette;
+    const QVariant background = index.data(Qt::BackgroundRole);
+    if (selected) {
+      painter->fillRect(option.rect, palette.brush(QPalette::Highlight));
+    } else if (background.isValid()) {
+      painter->fillRect(option.rect, background.value<QColor>());
+    }
+    const QString text = index.data(Qt::DisplayRole).toString();
+    if (text.isEmpty()) return;
+    const QVariant font = index.data(Qt::FontRole);
+    painter->save();
+    if (font.isValid()) painter->setFont(font.value<QFont>());
+    painter->setPen(palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+    const auto alignment = index.data(Qt::TextAlignmentRole).value<Qt::Alignment>();
+    painter->setClipRect(option.rect);
+    painter->drawText(option.rect.adjusted(3, 0, -3, 0), static_cast<int>(alignment), text);
+    painter->restore();
+  }
+};
+
+}  // namespace
 
 ListGrid::ListGrid(GridKind kind, ListGridModel* model, QWidget* parent)
     : QTableView(parent), kind_(kind) {
   setModel(model);
+  setItemDelegate(new ListCellDelegate(this));
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setSelectionMode(QAbstractItemView::ContiguousSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);

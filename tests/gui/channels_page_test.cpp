@@ -264,6 +264,23 @@ TEST_F(ChannelsPageTest, DraggingATransponderCarriesItsChannels) {
   EXPECT_EQ(list().channels().Cell(1, C::kTrsp), "3");  // channel 1 was on transponder 1
 }
 
+TEST_F(ChannelsPageTest, WhileATaskRunsTheTransponderTableIsReadButNotChanged) {
+  LoadList();
+  window_->LockPages();
+  EXPECT_FALSE(page_->channel_sheet()->isEnabled());
+  EXPECT_FALSE(Control("Button13")->isEnabled());
+  EXPECT_TRUE(page_->transponder_grid()->isEnabled());
+  page_->inner_pages()->setCurrentWidget(page_->transponder_sheet());
+  const std::string first = list().transponders().Cell(1, T::kFrec);
+  page_->transponder_grid()->SelectRows({1, 1});
+  QTest::keyClick(page_->transponder_grid(), Qt::Key_Backspace);
+  EXPECT_EQ(list().transponders().Cell(1, T::kFrec), first);
+  window_->UnlockPages();
+  EXPECT_EQ(Enabled(), "1111110110");  // the commands as the list allows, not all of them
+  QTest::keyClick(page_->transponder_grid(), Qt::Key_Backspace);
+  EXPECT_NE(list().transponders().Cell(1, T::kFrec), first);
+}
+
 TEST_F(ChannelsPageTest, MoveToKeepsItsFieldInsideTheTable) {
   LoadList();
   auto* position = Control<QLineEdit>("Edit6");

@@ -354,6 +354,8 @@ void ChannelsPage::Refresh() {
 }
 
 void ChannelsPage::RunEdit(const std::function<std::optional<ConversionError>()>& edit) {
+  // The transponder table stays in view while a task runs, but nothing changes the list then.
+  if (IsPageLocked(this)) return;
   history_.Begin(list_.channels(), list_.transponders());
   const std::optional<ConversionError> error = edit();
   history_.Commit(list_.channels(), list_.transponders());
@@ -508,6 +510,7 @@ void ChannelsPage::CutRows() {
 }
 
 void ChannelsPage::PasteRows() {
+  if (IsPageLocked(this)) return;
   const std::string text = ClipboardText();
   const ClipboardKind kind = ClipboardKindOf(text);
   const bool transponders = TransponderSheetShown();
@@ -562,7 +565,7 @@ void ChannelsPage::MoveRows() {
 }
 
 void ChannelsPage::EditRow() {
-  if (!list_.list_loaded()) return;
+  if (!list_.list_loaded() || IsPageLocked(this)) return;
   if (TransponderSheetShown()) {
     if (list_.ram_list()) return;
     const int row = transponder_grid_->Selection().top;
@@ -578,10 +581,12 @@ void ChannelsPage::EditRow() {
 }
 
 void ChannelsPage::Undo() {
+  if (IsPageLocked(this)) return;
   if (history_.Undo(list_.channels(), list_.transponders())) Refresh();
 }
 
 void ChannelsPage::Redo() {
+  if (IsPageLocked(this)) return;
   if (history_.Redo(list_.channels(), list_.transponders())) Refresh();
 }
 

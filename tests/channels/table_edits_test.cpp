@@ -181,6 +181,26 @@ TEST_F(TableEditsTest, LargerTablesOfALoadedListGainBlankRows) {
   EXPECT_EQ(Channels().Cell(2050, C::kNumber), "2050");
 }
 
+TEST_F(TableEditsTest, RenamingASatelliteChangesExactlyItsCells) {
+  Fill(4, 2);
+  Channels().SetCell(1, C::kSat, "Astra");
+  Channels().SetCell(2, C::kSat, "astra");
+  Channels().SetCell(3, C::kSat, "Hotbird");
+  Transponders().SetCell(1, T::kSat, "Astra");
+  Transponders().SetCell(2, T::kSat, "Hotbird");
+  std::array<std::string, 2> previous = {"Astra", "Hotbird"};
+  RenameSatellites(Channels(), Transponders(), previous, "Astra 19", "Hotbird");
+  EXPECT_EQ(Channels().Cell(1, C::kSat), "Astra 19");
+  EXPECT_EQ(Channels().Cell(2, C::kSat), "astra");
+  EXPECT_EQ(Transponders().Cell(1, T::kSat), "Astra 19");
+  EXPECT_EQ(previous[0], "Astra 19");
+  // Names that trade places keep each row on its own satellite.
+  RenameSatellites(Channels(), Transponders(), previous, "Hotbird", "Astra 19");
+  EXPECT_EQ(Channels().Cell(1, C::kSat), "Hotbird");
+  EXPECT_EQ(Channels().Cell(3, C::kSat), "Astra 19");
+  EXPECT_EQ(Transponders().Cell(2, T::kSat), "Astra 19");
+}
+
 TEST_F(TableEditsTest, AVpidThatIsNoNumberIsNamedAndTheOtherRowsAreStillColoured) {
   Fill(20, 5);
   Channels().SetCell(3, C::kVpid, "1x");

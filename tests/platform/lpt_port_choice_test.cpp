@@ -10,6 +10,7 @@
 
 #include "core/config/text_table.h"
 #include "platform/lpt/port_choice.h"
+#include "platform/lpt/port_for_run.h"
 
 namespace atalaya {
 
@@ -194,6 +195,23 @@ TEST(DefaultLptTargetTest, TakesThePpdevNodeOfThePortAtTheBaseElseDirectIo) {
   // A machine whose kernel knows no parallel port at all.
   const LptLookupPaths bare{tree.path() + "/no-proc", tree.path() + "/dev"};
   EXPECT_EQ(DefaultLptTarget(0x378, bare), DirectIo(0x378));
+}
+
+TEST(ParallelPortRouteTest, SaysHowTheChosenBaseWillBeReached) {
+  TempFolder tree;
+  ASSERT_FALSE(tree.path().empty());
+  tree.Write("proc/sys/dev/parport/parport0/base-addr", "888\t1912\n");  // 0x378
+  tree.Write("dev/parport0", "");
+  const LptLookupPaths paths{tree.path() + "/proc", tree.path() + "/dev"};
+  const TextTable texts;
+  EXPECT_EQ(ParallelPortRoute("", 0x378, texts, paths),
+            "Se usará : ppdev " + tree.path() + "/dev/parport0");
+  EXPECT_EQ(ParallelPortRoute("", 0x278, texts, paths),
+            "Se usará : E/S directa 0x278 (acceso directo: hace falta ser root o tener "
+            "CAP_SYS_RAWIO)");
+  EXPECT_EQ(ParallelPortRoute("unix:/tmp/decoder.sock", 0x278, texts, paths),
+            "Esta sesión usa el puerto indicado con --lpt : unix /tmp/decoder.sock");
+  EXPECT_EQ(ParallelPortRoute("io:0x0", 0x378, texts, paths), BadLptTargetMessage(texts, "io:0x0"));
 }
 
 }  // namespace

@@ -94,8 +94,7 @@ TEST(WindowLimitsTest, TheMinimumFollowsTheWindowUpToTheLimit) {
   const Case cases[] = {
       {{0, 0}, {736, 657}, {736, 570}},      // opened at the saved default size
       {{736, 570}, {800, 700}, {756, 570}},  // grown past the limit
-      {{756, 570}, {756, 570}, {756, 570}},
-      {{0, 0}, {1200, 900}, {756, 570}},
+      {{756, 570}, {756, 570}, {756, 570}}, {{0, 0}, {1200, 900}, {756, 570}},
       {{0, 0}, {500, 400}, {500, 400}},
   };
   for (const Case& c : cases) {
@@ -123,6 +122,22 @@ TEST(FieldRulesTest, AFieldWithoutAnyDigitTakesItsEmptyValue) {
     EXPECT_EQ(ApplyDigitRule(c.text, "9750"), c.digits) << c.text;
     EXPECT_EQ(ApplyHexRule(c.text, "40010000"), c.hex) << c.text;
   }
+}
+
+TEST(FieldRulesTest, TheTrapAddressIsAlignedAndTheSectionsKeptApart) {
+  struct Case {
+    const char* typed;
+    const char* aligned;
+  };
+  const Case cases[] = {{"40010003", "40010000"},
+                        {"1234", "00001234"},
+                        {"C0302906", "C0302904"},
+                        {"123456789", "23456788"},
+                        {"", "00000000"}};
+  for (const Case& c : cases) EXPECT_EQ(AlignTrapAddress(c.typed), c.aligned) << c.typed;
+  EXPECT_EQ(SeparateSection(1, 1), 0);  // TCS chose TPT's 10000: back to 00000
+  EXPECT_EQ(SeparateSection(0, 0), 1);  // TPT chose TCS's 00000: on to 10000
+  EXPECT_EQ(SeparateSection(5, 1), 5);
 }
 
 TEST(FieldRulesTest, DigitHexAndNameRules) {

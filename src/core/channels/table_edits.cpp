@@ -271,6 +271,27 @@ void ResizeTables(ChannelTable& channels, TransponderTable& transponders, bool l
   }
 }
 
+void RenameSatellites(ChannelTable& channels, TransponderTable& transponders,
+                      std::array<std::string, 2>& previous, const std::string& name_a,
+                      const std::string& name_b) {
+  // Both names are looked up in the cells as they were, so names that trade places keep every
+  // row on its own satellite rather than merging them.
+  const auto renamed = [&](std::string& cell) {
+    if (cell == previous[0]) {
+      cell = name_a;
+    } else if (cell == previous[1]) {
+      cell = name_b;
+    }
+  };
+  for (int row = 1; row < channels.RowCount(); ++row) {
+    renamed(channels.Row(row)[static_cast<size_t>(CC::kSat)]);
+  }
+  for (int row = 1; row < transponders.RowCount(); ++row) {
+    renamed(transponders.Row(row)[static_cast<size_t>(TransponderColumn::kSat)]);
+  }
+  previous = {name_a, name_b};
+}
+
 void DragChannelRow(ChannelTable& channels, int from, int to) {
   ReorderChannels(channels, DragOrder(channels.RowCount(), from, to));
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/channels/list_records.h"
@@ -69,6 +71,13 @@ void MoveTransponderRows(TransponderTable& transponders, ChannelTable& channels,
 // flash list: a RAM list's transponder table is not its own).
 void ResizeTables(ChannelTable& channels, TransponderTable& transponders, bool list_loaded,
                   bool ram_list, const Settings& settings);
+
+// The satellite names changed on the configuration page: every SAT cell of both tables that
+// reads a previous name exactly takes that satellite's new name, and the new names become the
+// previous ones.
+void RenameSatellites(ChannelTable& channels, TransponderTable& transponders,
+                      std::array<std::string, 2>& previous, const std::string& name_a,
+                      const std::string& name_b);
 
 // A row dragged from `from` to `to` with the mouse: the rows between shift by one.
 void DragChannelRow(ChannelTable& channels, int from, int to);

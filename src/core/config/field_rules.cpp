@@ -1,5 +1,10 @@
 #include "core/config/field_rules.h"
 
+#include <cstdint>
+#include <cstdio>
+
+#include "core/eeprom/hex_value.h"
+
 namespace atalaya {
 
 // Both rules leave an empty field only when the empty value itself is empty: a field without a
@@ -29,6 +34,20 @@ void ApplySatelliteNameRule(std::string& name_a, std::string& name_b) {
     name_a = "A";
     name_b = "B";
   }
+}
+
+std::string AlignTrapAddress(std::string_view text) {
+  const uint64_t value = static_cast<uint64_t>(HexValue(text)) & ~uint64_t{3};
+  char aligned[24];
+  // A text of more than eight digits (or none that reads) keeps the low 32 bits, as the
+  // routine's address register would.
+  std::snprintf(aligned, sizeof aligned, "%08X", static_cast<unsigned>(value & 0xFFFFFFFFu));
+  return aligned;
+}
+
+int SeparateSection(int changed, int other) {
+  if (changed != other) return changed;
+  return changed == 0 ? 1 : changed - 1;
 }
 
 }  // namespace atalaya

@@ -339,6 +339,14 @@ void SaveSettings(const Settings& s, IniFile& ini) {
   ini.WriteBool(S, "ForzarJtag", s.forzar_jtag);
 }
 
+void ApplyRestoredChoices(Settings& s, const DataFileReader& read) {
+  ApplyChannelCount(s);
+  ApplyTransponderCount(s);
+  ApplyCaptureSize(s);
+  LoadSymbolRates(s, read);
+  LoadFlashLayout(s, 1, read);
+}
+
 void RestoreDefaults(Settings& s) {
   s.port = s.serial_ports.empty() ? -1 : 0;
   s.baud = 6;

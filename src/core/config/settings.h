@@ -213,6 +213,11 @@ void SaveSettings(const Settings& settings, IniFile& ini);
 // changes their list, as the lists' change actions are not run.
 void RestoreDefaults(Settings& settings);
 
+// "Valores por Defecto" changes list positions; what follows from them (row counts, capture
+// size, symbol-rate table, chip 1's layout) is brought in line at once, so the program never
+// works with another value than the one its page shows.
+void ApplyRestoredChoices(Settings& settings, const DataFileReader& read);
+
 // Reads the flash-type file chosen for chip 1 or 2 into its layout.
 void LoadFlashLayout(Settings& settings, int chip, const DataFileReader& read);
 // With a model chosen, takes its chip starts and types from the model file and loads both

@@ -320,4 +320,47 @@ inline constexpr int kEraseMethodGroup = 323;
 inline constexpr int kEraseByBlocks = 324;
 inline constexpr int kEraseOneCommand = 325;
 
+// The configuration page ("Configuración").
+inline constexpr int kRestoreDefaults = 56;
+inline constexpr int kTerminalChecksum = 62;
+inline constexpr int kFlowNone = 63;
+inline constexpr int kParityNone = 64;  // then 65 even, 66 odd, 67 mark, 68 space
+inline constexpr int kSerialGroup = 69;
+inline constexpr int kParallelGroup = 71;
+inline constexpr int kLanguageGroup = 74;
+inline constexpr int kTerminalGroup = 75;
+inline constexpr int kBaudLabel = 77;
+inline constexpr int kDataBitsLabel = 78;
+inline constexpr int kFlowLabel = 87;
+inline constexpr int kStopBitsLabel = 88;
+inline constexpr int kLanguageLabel = 90;
+inline constexpr int kIoRangeLabel = 91;
+inline constexpr int kParityLabel = 93;
+inline constexpr int kPortLabel = 106;
+inline constexpr int kTuningGroup = 128;  // the tab's caption, shown as it is
+inline constexpr int kTcsPositionLabel = 136;
+inline constexpr int kTptPositionLabel = 137;
+inline constexpr int kLnbLowLabel = 138;
+inline constexpr int kLnbHighLabel = 139;
+inline constexpr int kSatelliteALabel = 220;
+inline constexpr int kSatelliteBLabel = 221;
+inline constexpr int kJtagGroup = 222;
+inline constexpr int kCyclesUnit = 224;
+inline constexpr int kMillisecondsUnit = 225;
+inline constexpr int kCaptureSizeLabel = 233;
+inline constexpr int kPictureFormatLabel = 234;
+inline constexpr int kKeepFormat = 235;
+inline constexpr int kChannelCountChoiceLabel = 241;
+inline constexpr int kTransponderCountChoiceLabel = 242;
+inline constexpr int kTrapAddressLabel = 249;
+inline constexpr int kFlashStartLabel = 250;
+inline constexpr int kFlashTypeLabel = 251;
+inline constexpr int kVerifyFlash = 252;
+inline constexpr int kForceAllBlocks = 253;
+inline constexpr int kCustomModel = 269;
+inline constexpr int kModelLabel = 271;
+inline constexpr int kFirmwareChipGroup = 272;
+inline constexpr int kListChipGroup = 273;
+inline constexpr int kAddFirmwareChecksum = 274;
+
 }  // namespace atalaya::text_key

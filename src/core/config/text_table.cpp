@@ -96,6 +96,9 @@ constexpr std::array<ExtraDefault, kExtraTextCount> kExtraDefaults = {{
      "Al pegar, los últimos transpondedores de la tabla salen por el final y se pierden; sus "
      "canales quedarán sin transpondedor. Transpondedores que se perderían :"},
     {"PasteAnyway", "¿Desea pegar de todos modos?"},
+    {"LptRoute", "Se usará :"},
+    {"LptRouteForRun", "Esta sesión usa el puerto indicado con --lpt :"},
+    {"LptRouteDirect", "(acceso directo: hace falta ser root o tener CAP_SYS_RAWIO)"},
 }};
 
 const std::string kNoText;

@@ -69,8 +69,11 @@ enum class ExtraText {
   kPasteLosesChannels,
   kPasteLosesTransponders,
   kPasteAnyway,
+  kLptRoute,
+  kLptRouteForRun,
+  kLptRouteDirect,
 };
-inline constexpr int kExtraTextCount = 47;
+inline constexpr int kExtraTextCount = 50;
 
 bool IsTextKey(int key);
 

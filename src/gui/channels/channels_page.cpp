@@ -471,10 +471,19 @@ void ChannelsPage::TableSizesChanged() {
   ResizeTables(list_.channels(), list_.transponders(), list_.list_loaded(), list_.ram_list(),
                settings_);
   history_.Clear();
+  position_->setText("1");
   channel_model_->Reset();
   transponder_model_->Reset();
   Refresh();
   RefreshCommands();
+}
+
+void ChannelsPage::RenameSatellites() {
+  RunEdit([this] {
+    atalaya::RenameSatellites(list_.channels(), list_.transponders(),
+                              settings_.previous_satellite_names, settings_.sat_a, settings_.sat_b);
+    return std::nullopt;
+  });
 }
 
 void ChannelsPage::ListReceived() {

@@ -58,6 +58,10 @@ class ChannelsPage : public AnchoredPage {
   // rows and gains blank ones.
   void TableSizesChanged();
 
+  // The satellite names changed on the configuration page: the SAT cells follow, as one step
+  // of the undo history.
+  void RenameSatellites();
+
   // A list received over JTAG was loaded into the tables (or a flash table was not found).
   void ListReceived();
 

@@ -15,6 +15,7 @@
 #include "core/service/terminal.h"
 #include "core/shell/file_limits.h"
 #include "gui/channels/channels_page.h"
+#include "gui/config/config_page.h"
 #include "gui/eeprom/eeprom_page.h"
 #include "gui/eeprom/interpreted_page.h"
 #include "gui/image/picture_page.h"
@@ -111,7 +112,13 @@ void MainWindow::BuildPages() {
   channels_page_ = new ChannelsPage(context_, *channel_list_, list_image_, settings_, *this);
   picture_page_ = new PicturePage(context_, settings_);
   picture_page_->on_window_width = [this](int width) { resize(width, height()); };
-  config_page_ = new AnchoredPage;
+  config_page_ = new ConfigPage(
+      context_, settings_, store_.Reader(),
+      ConfigActions{[this] { ApplySerialSettings(); }, [this] { LoadTexts(); },
+                    [this] { channels_page_->TableSizesChanged(); },
+                    [this] { channels_page_->RenameSatellites(); },
+                    [this] { ReportRefusedFlashTypes(); },
+                    [this] { return ParallelPortRoute(lpt_, settings_.parallel_base, texts_); }});
   about_page_ = new AboutPage(context_);
 
   struct PageEntry {
@@ -439,6 +446,12 @@ void MainWindow::OpenSerialPort() {
   if (auto error = port_->Open()) ReportWhenShown(std::move(*error));
 }
 
+void MainWindow::ApplySerialSettings() {
+  port_->Apply(SerialLineOf(settings_));
+  if (settings_.port < 0 || port_->IsOpen()) return;
+  if (auto error = port_->Open()) user_.ShowError(*error);
+}
+
 void MainWindow::StartTransfer(TransferKind kind) {
   session_->eeprom().Start(kind, eeprom_page_->ChosenRange(), rules_.selected_row());
 }
@@ -507,9 +520,10 @@ void MainWindow::UnlockPages() { SetPagesEnabled(true); }
 
 void MainWindow::SetPagesEnabled(bool enabled) {
   // The task's status group and the logs stay readable on the locked pages.
-  for (QWidget* page : {static_cast<QWidget*>(eeprom_page_), static_cast<QWidget*>(jtag_page_),
-                        static_cast<QWidget*>(firmware_page_), static_cast<QWidget*>(about_page_),
-                        config_page_, static_cast<QWidget*>(terminal_page_)}) {
+  for (QWidget* page :
+       {static_cast<QWidget*>(eeprom_page_), static_cast<QWidget*>(jtag_page_),
+        static_cast<QWidget*>(firmware_page_), static_cast<QWidget*>(about_page_),
+        static_cast<QWidget*>(config_page_), static_cast<QWidget*>(terminal_page_)}) {
     SetPageLocked(page, !enabled);
   }
   // The transponder table stays usable while a task runs: on the tuning page everything but

@@ -35,6 +35,7 @@ namespace atalaya {
 
 class AboutPage;
 class ChannelsPage;
+class ConfigPage;
 class EepromPage;
 class FirmwarePage;
 class JtagPage;
@@ -93,6 +94,7 @@ class MainWindow : public QWidget, public PageLock {
   TerminalPage* terminal_page() const { return terminal_page_; }
   ChannelsPage* channels_page() const { return channels_page_; }
   AboutPage* about_page() const { return about_page_; }
+  ConfigPage* config_page() const { return config_page_; }
   PicturePage* picture_page() const { return picture_page_; }
 
  protected:
@@ -104,6 +106,9 @@ class MainWindow : public QWidget, public PageLock {
   void BuildPages();
   void ConnectSerialTasks();
   void OpenSerialPort();
+  // The serial settings as the configuration page left them, handed to the port; a closed
+  // port is opened.
+  void ApplySerialSettings();
   void StartTransfer(TransferKind kind);
   void SendTerminalLine();
   void ConnectUpload();
@@ -173,7 +178,7 @@ class MainWindow : public QWidget, public PageLock {
   TerminalPage* terminal_page_ = nullptr;
   ChannelsPage* channels_page_ = nullptr;
   PicturePage* picture_page_ = nullptr;
-  QWidget* config_page_ = nullptr;
+  ConfigPage* config_page_ = nullptr;
   AboutPage* about_page_ = nullptr;
 
   bool activated_ = false;

@@ -31,4 +31,19 @@ std::unique_ptr<PortIo> ParallelPortForRun(const std::string& lpt, const Setting
   return std::make_unique<UnusablePort>(BadLptTargetMessage(texts, lpt));
 }
 
+std::string ParallelPortRoute(const std::string& lpt, uint16_t base, const TextTable& texts,
+                              const LptLookupPaths& paths) {
+  if (!lpt.empty()) {
+    const std::optional<LptTarget> target = ParseLptTarget(lpt);
+    if (!target) return BadLptTargetMessage(texts, lpt);
+    return texts.Text(ExtraText::kLptRouteForRun) + " " + DescribeLptTarget(*target);
+  }
+  const LptTarget target = DefaultLptTarget(base, paths);
+  std::string route = texts.Text(ExtraText::kLptRoute) + " " + DescribeLptTarget(target);
+  if (target.kind == LptTarget::Kind::kDirectIo) {
+    route += " " + texts.Text(ExtraText::kLptRouteDirect);
+  }
+  return route;
+}
+
 }  // namespace atalaya

@@ -6,6 +6,7 @@
 #include "core/config/settings.h"
 #include "core/config/text_table.h"
 #include "core/lpt/port_io.h"
+#include "platform/lpt/port_choice.h"
 
 namespace atalaya {
 
@@ -15,5 +16,11 @@ namespace atalaya {
 // operation reports it where it reports every other opening failure.
 std::unique_ptr<PortIo> ParallelPortForRun(const std::string& lpt, const Settings& settings,
                                            const TextTable& texts);
+
+// One line telling how an operation would reach the parallel port now, for the configuration
+// page: the port given with --lpt, or the /dev/parportN at `base`, or direct I/O and what it
+// needs. A --lpt text that names no port gives the message that says so.
+std::string ParallelPortRoute(const std::string& lpt, uint16_t base, const TextTable& texts,
+                              const LptLookupPaths& paths = {});
 
 }  // namespace atalaya

@@ -37,6 +37,10 @@ class QtSerialPort : public QObject, public SerialChannel {
   // permission (with the group to join).
   std::optional<std::string> Open();
   bool IsOpen() const { return port_.isOpen(); }
+  // The data bits and parity last applied. A pseudo-terminal keeps neither (its kernel side is
+  // always 8 bits without parity), so these say what a real line would be set to.
+  QSerialPort::DataBits data_bits() const { return data_bits_; }
+  QSerialPort::Parity parity() const { return parity_; }
   QString name() const { return port_.portName(); }
 
   std::optional<std::string> Write(std::string_view bytes) override;

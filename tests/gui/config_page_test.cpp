@@ -179,6 +179,8 @@ TEST_F(ConfigPageTest, TheSectionListsNeverShowTheSamePosition) {
 
 TEST_F(ConfigPageTest, CountsAndSatelliteNamesReachTheLoadedList) {
   Open();
+  Choose(Control<QComboBox>("TcsPosition"), 5);
+  Choose(Control<QComboBox>("TptPosition"), 6);
   data_.Write("list.bin", QByteArray::fromStdString(sim::MakeFlashImageWithChannels(64, 12)));
   window_->channels_page()->LoadListFile(data_.path() + "/list.bin", false);
   ChannelList& list = window_->channel_list();
@@ -188,6 +190,9 @@ TEST_F(ConfigPageTest, CountsAndSatelliteNamesReachTheLoadedList) {
   list.transponders().SetCell(3, T::kSat, "Astra");
 
   window_->pages()->setCurrentWidget(page_);
+  // The list's sections, chosen by loading it, are what the section lists show.
+  EXPECT_EQ(Control<QComboBox>("TcsPosition")->currentText(), "00000");
+  EXPECT_EQ(Control<QComboBox>("TptPosition")->currentText(), "10000");
   Choose(Control<QComboBox>("ChannelCount"), 1);
   ASSERT_EQ(list.channels().RowCount(), 2003);
   EXPECT_EQ(list.channels().Cell(2002, C::kNombre), "");

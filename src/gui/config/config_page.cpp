@@ -532,6 +532,11 @@ void ConfigPage::Left() {
   if (actions_.satellites_changed) actions_.satellites_changed();
 }
 
+void ConfigPage::showEvent(QShowEvent* event) {
+  QScrollArea::showEvent(event);
+  ShowSettings();
+}
+
 void ConfigPage::hideEvent(QHideEvent* event) {
   QScrollArea::hideEvent(event);
   Left();

@@ -46,6 +46,9 @@ class ConfigPage : public QScrollArea {
   void Left();
 
  protected:
+  // Other pages change settings too (loading a list chooses its sections): the page shows
+  // them as they are whenever it comes into view.
+  void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
 
  private:

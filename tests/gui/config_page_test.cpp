@@ -181,6 +181,7 @@ TEST_F(ConfigPageTest, CountsAndSatelliteNamesReachTheLoadedList) {
   Open();
   Choose(Control<QComboBox>("TcsPosition"), 5);
   Choose(Control<QComboBox>("TptPosition"), 6);
+  window_->pages()->setCurrentWidget(window_->channels_page());
   data_.Write("list.bin", QByteArray::fromStdString(sim::MakeFlashImageWithChannels(64, 12)));
   window_->channels_page()->LoadListFile(data_.path() + "/list.bin", false);
   ChannelList& list = window_->channel_list();

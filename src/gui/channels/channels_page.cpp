@@ -31,7 +31,10 @@ namespace {
 // The strip of commands right of the tables.
 constexpr int kStripWidth = 158;
 constexpr int kStripMargin = 6;
-constexpr int kRowHeight = 25;
+constexpr int kRowHeight = 24;
+// The rows of the " Transpondedor " and " Status " groups.
+constexpr int kBoxRow = 16;
+constexpr int kStatusRow = 18;
 
 // The save dialog's filters, from 0.
 constexpr int kTextFilter = 3;
@@ -132,9 +135,9 @@ ChannelsPage::ChannelsPage(PageContext& context, ChannelList& list, std::string&
       button->setGeometry(strip, y, width, kRowHeight - 2);
       y += kRowHeight;
     }
-    transponder_box_->setGeometry(strip, y + 2, width, 8 * 17 + 24);
-    y += 8 * 17 + 30;
-    status_group_->setGeometry(strip, y, width, 4 * 19 + 60);
+    transponder_box_->setGeometry(strip, y + 2, width, 8 * kBoxRow + 22);
+    y += 8 * kBoxRow + 28;
+    status_group_->setGeometry(strip, y, width, 4 * kStatusRow + 56);
     sections_->setGeometry(strip, page.height() - 60, width, 56);
   });
   RefreshCommands();
@@ -212,10 +215,10 @@ void ChannelsPage::BuildTransponderBox(TextBindings& bindings) {
   for (size_t i = 0; i < kCaptions.size(); ++i) {
     auto* label = new QLabel(transponder_box_);
     bindings.Caption(label, kCaptions[i]);
-    label->setGeometry(6, 18 + static_cast<int>(i) * 17, 76, 17);
+    label->setGeometry(4, 18 + static_cast<int>(i) * kBoxRow, 88, kBoxRow);
     box_values_[i] = new QLabel(transponder_box_);
     box_values_[i]->setObjectName(kValueNames[i]);
-    box_values_[i]->setGeometry(82, 18 + static_cast<int>(i) * 17, 62, 17);
+    box_values_[i]->setGeometry(92, 18 + static_cast<int>(i) * kBoxRow, 52, kBoxRow);
   }
 }
 
@@ -229,7 +232,7 @@ void ChannelsPage::BuildStatusControls(TextBindings& bindings) {
     auto* box = new QCheckBox(status_group_);
     box->setObjectName(kNames[i]);
     bindings.Caption(box, kStatusBoxes[i].caption);
-    box->setGeometry(6, 18 + static_cast<int>(i) * 19, 136, 19);
+    box->setGeometry(6, 18 + static_cast<int>(i) * kStatusRow, 136, kStatusRow);
     status_boxes_[i] = box;
     // The box has just toggled: the rows take the state it now shows.
     connect(box, &QCheckBox::clicked, this, [this, i](bool checked) {
@@ -242,12 +245,12 @@ void ChannelsPage::BuildStatusControls(TextBindings& bindings) {
   }
   auto* label = new QLabel(status_group_);
   bindings.Caption(label, text_key::kEncryptionLabel);
-  label->setGeometry(6, 18 + 4 * 19, 136, 17);
+  label->setGeometry(6, 18 + 4 * kStatusRow, 136, 17);
   encryption_ = new QComboBox(status_group_);
   encryption_->setObjectName("EncryptionList");
   for (const std::string_view name : kEncryptionNames) encryption_->addItem(ToQt(name));
   bindings.ListEntry(encryption_, 0, text_key::kEncryptionUnchanged);
-  encryption_->setGeometry(6, 18 + 4 * 19 + 18, 136, 22);
+  encryption_->setGeometry(6, 18 + 4 * kStatusRow + 17, 136, 22);
   connect(encryption_, &QComboBox::activated, this, [this](int entry) {
     const RowRange rows = channel_grid_->Selection();
     RunEdit([&] {

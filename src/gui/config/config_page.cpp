@@ -108,8 +108,8 @@ ConfigPage::ConfigPage(PageContext& context, Settings& settings, DataFileReader 
   auto* content = new QWidget;
   content->setObjectName("ConfigContent");
   auto* columns = new QHBoxLayout(content);
+  // Two columns that fit the window's width; the page scrolls down.
   auto* left = new QVBoxLayout;
-  auto* middle = new QVBoxLayout;
   auto* right = new QVBoxLayout;
   left->addWidget(BuildSerialGroup(bindings));
   left->addWidget(BuildParallelGroup(bindings));
@@ -117,16 +117,15 @@ ConfigPage::ConfigPage(PageContext& context, Settings& settings, DataFileReader 
   defaults_->setObjectName("DefaultsButton");
   bindings.Caption(defaults_, text_key::kRestoreDefaults);
   left->addWidget(defaults_);
+  left->addWidget(BuildLanguageAndTerminal(bindings));
   left->addStretch();
-  middle->addWidget(BuildLanguageAndTerminal(bindings));
-  middle->addWidget(BuildTuningGroup(bindings));
-  middle->addWidget(BuildPictureGroup(bindings));
-  middle->addStretch();
+  right->addWidget(BuildTuningGroup(bindings));
   right->addWidget(BuildJtagGroup(bindings));
   right->addWidget(BuildChipGroup(1, bindings));
   right->addWidget(BuildChipGroup(2, bindings));
+  right->addWidget(BuildPictureGroup(bindings));
   right->addStretch();
-  for (QVBoxLayout* column : {left, middle, right}) columns->addLayout(column, 1);
+  for (QVBoxLayout* column : {left, right}) columns->addLayout(column, 1);
   setWidget(content);
 
   connect(defaults_, &QPushButton::clicked, this, [this] { RestoreDefaultValues(); });
@@ -187,7 +186,9 @@ void ConfigPage::AddBar(QWidget* parent, QGridLayout* grid, int row, Bar bar, in
   value->setObjectName(slider->objectName() + "Value");
   value->setMinimumWidth(fontMetrics().horizontalAdvance("00000"));
   value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  slider->setMinimumWidth(60);
   grid->addWidget(slider, row, 1);
+  grid->setColumnStretch(1, 1);
   grid->addWidget(value, row, 2);
   if (spec.unit_text_key >= 0) {
     auto* unit = new QLabel(parent);
@@ -357,10 +358,16 @@ QWidget* ConfigPage::BuildJtagGroup(TextBindings& bindings) {
   connect(trap_, &QComboBox::activated, this, [this](int position) {
     settings_.trap_address = std::string(kTrapAddresses[static_cast<size_t>(position)]);
   });
-  AddLabel(grid, 3, text_key::kModelLabel, bindings);
+  // The model's long caption stands above its list, so the bars keep their width.
+  QLabel* model_label = AddLabel(grid, 3, text_key::kModelLabel, bindings);
+  grid->removeWidget(model_label);
+  grid->addWidget(model_label, 3, 0, 1, 4);
   std::vector<std::string> models = {""};
   models.insert(models.end(), settings_.models.begin(), settings_.models.end());
-  model_ = AddList(grid, 3, "ComboBox21", models);
+  model_ = AddList(grid, 4, "ComboBox21", models);
+  grid->removeWidget(model_);
+  grid->addWidget(model_, 4, 0, 1, 4);
+  model_label->setBuddy(model_);
   bindings.ListEntry(model_, 0, text_key::kCustomModel);
   connect(model_, &QComboBox::activated, this, [this](int position) {
     settings_.model = position;
@@ -372,7 +379,7 @@ QWidget* ConfigPage::BuildJtagGroup(TextBindings& bindings) {
     int caption;
     bool Settings::*value;
   };
-  int row = 4;
+  int row = 5;
   for (const Check& c :
        {Check{&verify_, "VerifyFlash", text_key::kVerifyFlash, &Settings::verificar_jtag},
         Check{&force_, "ForceAllBlocks", text_key::kForceAllBlocks, &Settings::forzar_jtag},

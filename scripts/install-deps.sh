@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Atalaya needs to build, test and run.
 # Only packages that are missing are installed, so a second run costs a dpkg query.
+# `install-deps.sh package` adds what making and checking the Debian package needs.
 set -euo pipefail
 
 packages=(
@@ -11,6 +12,9 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xauth fonts-dejavu-core
 )
+if [[ "${1:-}" == package ]]; then
+  packages+=(dpkg-dev lintian file)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

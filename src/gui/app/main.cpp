@@ -1,8 +1,13 @@
 // Program entry of the Atalaya window.
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QApplication>
+#include <QSocketNotifier>
 #include <QString>
 #include <QStringList>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -20,6 +25,31 @@ bool HasDisplay() {
     return value != nullptr && *value != '\0';
   };
   return set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY");
+}
+
+// The end of a session (SIGTERM, SIGHUP) or Ctrl+C in the terminal closes the window as its
+// close button does, so the settings are saved; a task that is running keeps it open. The
+// handler only writes a byte; the window is closed from the event loop.
+int quit_pipe[2] = {-1, -1};
+
+void OnQuitSignal(int) {
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t written = ::write(quit_pipe[0], &byte, 1);
+}
+
+void CloseOnQuitSignals(QWidget& window) {
+  if (::socketpair(AF_UNIX, SOCK_STREAM, 0, quit_pipe) != 0) return;
+  auto* notifier = new QSocketNotifier(quit_pipe[1], QSocketNotifier::Read, &window);
+  QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {
+    char byte = 0;
+    [[maybe_unused]] const ssize_t read = ::read(quit_pipe[1], &byte, 1);
+    window.close();
+  });
+  struct sigaction action = {};
+  action.sa_handler = OnQuitSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (const int signal : {SIGTERM, SIGHUP, SIGINT}) ::sigaction(signal, &action, nullptr);
 }
 
 }  // namespace
@@ -61,5 +91,6 @@ int main(int argc, char* argv[]) {
   atalaya::MainWindow window(
       {atalaya::DefaultDataFolder(), atalaya::ListSerialPorts(), extra_port, lpt, trap});
   window.show();
+  CloseOnQuitSignals(window);
   return QApplication::exec();
 }

@@ -1,17 +1,50 @@
 #include "platform/files/settings_store.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
 #include "core/shell/file_limits.h"
 #include "platform/files/file_io.h"
 
 namespace atalaya {
 
-SettingsStore::SettingsStore(std::string data_folder) : data_folder_(std::move(data_folder)) {
-  if (!data_folder_.empty() && data_folder_.back() != '/') data_folder_ += '/';
+namespace {
+
+std::string WithSlash(std::string folder) {
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  return folder;
 }
 
-std::string SettingsStore::SettingsPath() const {
-  return data_folder_ + std::string(kSettingsFileName);
+}  // namespace
+
+std::string ChooseSettingsPath(const std::string& data_folder, bool data_folder_writable,
+                               const std::string& user_config_folder) {
+  if (data_folder_writable) return WithSlash(data_folder) + std::string(kSettingsFileName);
+  return WithSlash(user_config_folder) + "atalaya/" + std::string(kSettingsFileName);
 }
+
+namespace {
+
+// A data folder that is not there is no system folder: saving there fails and says so.
+bool MayWriteInto(const std::string& folder) {
+  const QFileInfo info(QString::fromStdString(folder));
+  return !info.exists() || info.isWritable();
+}
+
+}  // namespace
+
+SettingsStore::SettingsStore(std::string data_folder)
+    : SettingsStore(
+          data_folder,
+          ChooseSettingsPath(data_folder, MayWriteInto(data_folder),
+                             QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+                                 .toStdString())) {}
+
+SettingsStore::SettingsStore(std::string data_folder, std::string settings_path)
+    : data_folder_(WithSlash(std::move(data_folder))), settings_path_(std::move(settings_path)) {}
+
+std::string SettingsStore::SettingsPath() const { return settings_path_; }
 
 IniFile SettingsStore::ReadIni(const std::string& name) const {
   const FileReadResult file = ReadWholeFile(data_folder_ + name, kDataFileLimit);
@@ -19,7 +52,13 @@ IniFile SettingsStore::ReadIni(const std::string& name) const {
 }
 
 Settings SettingsStore::Load(const std::vector<std::string>& serial_ports) {
-  const FileReadResult file = ReadWholeFile(SettingsPath(), kDataFileLimit);
+  FileReadResult file = ReadWholeFile(SettingsPath(), kDataFileLimit);
+  // A user who never ran the installed program starts from the supplied file, which also
+  // lists the languages, flash types, models and symbol-rate files offered.
+  const std::string supplied = data_folder_ + std::string(kSettingsFileName);
+  if (file.status == FileReadResult::Status::kMissing && SettingsPath() != supplied) {
+    file = ReadWholeFile(supplied, kDataFileLimit);
+  }
   read_error_.reset();
   settings_file_ = IniFile();
   if (file.status == FileReadResult::Status::kOk) {
@@ -44,6 +83,12 @@ std::optional<std::string> SettingsStore::Save(const Settings& settings) {
   IniFile ini =
       file.status == FileReadResult::Status::kOk ? IniFile::FromBytes(file.bytes) : settings_file_;
   SaveSettings(settings, ini);
+  // The user's configuration folder may not exist yet; a data folder that is missing is not
+  // made up here.
+  if (SettingsPath() != data_folder_ + std::string(kSettingsFileName)) {
+    const QString folder = QFileInfo(QString::fromStdString(SettingsPath())).absolutePath();
+    if (!QDir().mkpath(folder)) return "no se puede crear la carpeta " + folder.toStdString();
+  }
   if (auto error = WriteFileAtomically(SettingsPath(), ini.ToBytes())) return error;
   settings_file_ = std::move(ini);
   return std::nullopt;

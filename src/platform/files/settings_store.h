@@ -12,7 +12,12 @@ namespace atalaya {
 // Reading and writing the data folder's INI files for the program and its tools.
 class SettingsStore {
  public:
+  // The settings are kept in the data folder's Atalaya.ini while that folder can be written (a
+  // build, a program unpacked in a folder of its own); an installed program's data folder
+  // belongs to the system, so they go to the user's configuration folder instead, starting from
+  // the data folder's file.
   explicit SettingsStore(std::string data_folder);
+  SettingsStore(std::string data_folder, std::string settings_path);
 
   const std::string& data_folder() const { return data_folder_; }
   std::string SettingsPath() const;
@@ -38,8 +43,14 @@ class SettingsStore {
   IniFile ReadIni(const std::string& name) const;
 
   std::string data_folder_;
+  std::string settings_path_;
   IniFile settings_file_;
   std::optional<std::string> read_error_;
 };
+
+// Where the settings are written: the data folder's Atalaya.ini when the folder can be written,
+// else `user_config_folder`/atalaya/Atalaya.ini.
+std::string ChooseSettingsPath(const std::string& data_folder, bool data_folder_writable,
+                               const std::string& user_config_folder);
 
 }  // namespace atalaya

@@ -21,6 +21,7 @@ const char kCliUsage[] =
     "                            [--fill-missing XX]\n"
     "  atalaya-cli eeprom show ARCHIVO [--json]\n"
     "  atalaya-cli send --port DISPOSITIVO [--no-checksum] COMANDO\n"
+    "  atalaya-cli --version\n"
     "\n"
     "opciones del puerto serie (por defecto 9600 baudios, 7 bits, impar, 1 bit de parada,\n"
     "control de flujo por software):\n"

@@ -10,6 +10,7 @@
 #include "cli/command_table.h"
 #include "core/config/settings.h"
 #include "core/config/text_table.h"
+#include "core/program_version.h"
 #include "platform/files/settings_store.h"
 #include "platform/machine.h"
 
@@ -19,6 +20,10 @@ int main(int argc, char* argv[]) {
   std::vector<std::string> arguments;
   for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
 
+  if (arguments.size() == 1 && (arguments[0] == "--version" || arguments[0] == "-V")) {
+    std::printf("atalaya-cli %s\n", kProgramVersion);
+    return 0;
+  }
   const CommandArea* area = arguments.empty() ? nullptr : FindCommandArea(arguments[0]);
   if (area == nullptr) {
     // No area named: the whole tool's help, or the reason the line is refused.

@@ -2,6 +2,7 @@
 // with the exit status a script relies on.
 #include <gtest/gtest.h>
 
+#include "core/program_version.h"
 #include "support/cli_run.h"
 
 namespace atalaya {
@@ -74,6 +75,19 @@ TEST(CliHelpTest, EveryCommandAndSubcommandExplainsItselfInSpanish) {
                            "atalaya-cli channels rebuild", "atalaya-cli checksum FIRMWARE"}) {
     EXPECT_TRUE(all.out.contains(line)) << line;
   }
+}
+
+TEST(CliHelpTest, EveryProgramTellsItsVersion) {
+  const CliRun run = RunCli({"--version"});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.out.toStdString(), std::string("atalaya-cli ") + kProgramVersion + "\n");
+  EXPECT_EQ(RunCli({"-V"}).out, run.out);
+  QProcess decoder;
+  decoder.start(VIRTUAL_DECODER_PATH, {"--version"});
+  ASSERT_TRUE(decoder.waitForFinished(10000));
+  EXPECT_EQ(decoder.exitCode(), 0);
+  EXPECT_EQ(decoder.readAllStandardOutput().toStdString(),
+            std::string("atalaya-virtual-decoder ") + kProgramVersion + "\n");
 }
 
 TEST(CliHelpTest, AnUnknownOptionIsAUsageErrorNamedInSpanish) {

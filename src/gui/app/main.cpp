@@ -10,7 +10,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
+#include "core/program_version.h"
 #include "gui/main/main_window.h"
 #include "platform/lpt/lpt_target.h"
 #include "platform/machine.h"
@@ -55,6 +57,11 @@ void CloseOnQuitSignals(QWidget& window) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  if (argc == 2 &&
+      (std::string_view(argv[1]) == "--version" || std::string_view(argv[1]) == "-V")) {
+    std::printf("atalaya %s\n", atalaya::kProgramVersion);
+    return 0;
+  }
   if (!HasDisplay()) {
     std::fputs(
         "atalaya: no hay pantalla (DISPLAY y WAYLAND_DISPLAY están vacías).\n"
@@ -83,7 +90,7 @@ int main(int argc, char* argv[]) {
       trap = arguments[++i].toStdString();
     } else {
       std::fprintf(stderr,
-                   "uso: atalaya [--port DISPOSITIVO] [--lpt PUERTO] [--trap ARCHIVO]\n"
+                   "uso: atalaya [--port DISPOSITIVO] [--lpt PUERTO] [--trap ARCHIVO] | --version\n"
                    "PUERTO: ppdev:/dev/parportN, io:0xBASE, unix:RUTA o tcp:MÁQUINA:PUERTO\n");
       return 2;
     }

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/program_version.h"
 #include "sim/io/file_writer.h"
 #include "sim/io/parallel_socket_server.h"
 #include "sim/io/serial_server.h"
@@ -60,6 +61,7 @@ struct Options {
   bool erased = false;
   bool strict = false;
   bool help = false;
+  bool version = false;
 };
 
 void PrintUsage(std::FILE* out) {
@@ -125,6 +127,7 @@ void PrintUsage(std::FILE* out) {
       "                        reciben su firmware) al empezar y al detenerse; sirve para\n"
       "                        probar sin JTAG\n"
       "  --help                muestra esta ayuda\n"
+      "  --version             muestra la versión del programa\n"
       "\n"
       "Puerto paralelo:\n"
       "  --lpt-socket RUTA     escucha en el socket RUTA (sin esta opción, lpt.sock en una\n"
@@ -206,6 +209,8 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& options)
 
     if (option == "--help") {
       options.help = true;
+    } else if (option == "--version") {
+      options.version = true;
     } else if (option == "--eeprom" || option == "--link" || option == "--export" ||
                option == "--lpt-socket" || option == "--state") {
       const std::optional<std::string_view> path = value();
@@ -420,6 +425,10 @@ int Run(int argc, char** argv) {
   }
   if (options.help) {
     PrintUsage(stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::printf("atalaya-virtual-decoder %s\n", kProgramVersion);
     return 0;
   }
 

@@ -16,7 +16,7 @@ const char kCliUsage[] =
     "  atalaya-cli eeprom write  --port DISPOSITIVO [--range all|low|row:N]\n"
     "                            [--fill-missing XX] ENTRADA\n"
     "  atalaya-cli eeprom verify --port DISPOSITIVO [--range all|low|row:N]\n"
-    "                            [--fill-missing XX] ENTRADA\n"
+    "                            [--fill-missing XX] [--json] ENTRADA\n"
     "  atalaya-cli eeprom convert ENTRADA SALIDA [--from FORMATO] [--to FORMATO]\n"
     "                            [--fill-missing XX]\n"
     "  atalaya-cli eeprom show ARCHIVO [--json]\n"
@@ -227,6 +227,12 @@ CliParse ParseCommandLine(const std::vector<std::string>& arguments) {
       AddOptions(*sub, typed,
                  {"--port", "--baud", "--data-bits", "--parity", "--stop-bits", "--flow",
                   "--timeout", "--range", "--to", "--format", "--data-dir"});
+    } else if (leaf.action == CliRequest::Action::kEepromVerify) {
+      // --json: the rows that differ for a script, instead of a line each.
+      AddOptions(*sub, typed,
+                 {"--port", "--baud", "--data-bits", "--parity", "--stop-bits", "--flow",
+                  "--timeout", "--range", "--fill-missing", "--from", "--format", "--data-dir",
+                  "--json"});
     } else {
       AddOptions(*sub, typed,
                  {"--port", "--baud", "--data-bits", "--parity", "--stop-bits", "--flow",

@@ -7,6 +7,8 @@
 #include <cctype>
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "cli/cli_options.h"
 #include "cli/cli_serial.h"
@@ -22,6 +24,7 @@
 #include "core/service/service_link.h"
 #include "core/service/terminal.h"
 #include "core/shell/file_limits.h"
+#include "core/shell/json_text.h"
 #include "platform/files/file_io.h"
 
 namespace atalaya {
@@ -83,23 +86,6 @@ EepromFileFormat OutputFormat(std::optional<EepromFileFormat> format, const std:
 bool SaveImageFile(const std::string& path, std::optional<EepromFileFormat> format,
                    const EepromImage& image, const TextTable& texts, Operator& user) {
   return WriteFileOrSay(path, SaveEepromFile(OutputFormat(format, path), image), texts, user);
-}
-
-std::string JsonString(std::string_view text) {
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (static_cast<unsigned char>(c) < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned char>(c));
-      out += escaped;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
 }
 
 // "eeprom convert" and "eeprom show": files only, no decoder.
@@ -210,9 +196,11 @@ class CliSession {
  private:
   std::optional<int> StartTransfer(TransferKind kind) {
     transfer_.on_row_verified = [this](int row, bool equal) {
+      ++compared_rows_;
       if (equal) return;
-      ++differing_rows_;
-      std::printf("%s: %s\n", RowAddressText(row).c_str(),
+      differing_.push_back(RowAddressText(row));
+      if (request_.json) return;
+      std::printf("%s: %s\n", differing_.back().c_str(),
                   texts_.Text(text_key::kRowDiffers).c_str());
     };
     transfer_.on_finished = [this, kind](TransferOutcome outcome) {
@@ -224,7 +212,10 @@ class CliSession {
 
   int Finish(TransferKind kind, TransferOutcome outcome) {
     if (outcome != TransferOutcome::kSuccess) return kExitFailed;
-    if (kind == TransferKind::kVerify) return differing_rows_ == 0 ? 0 : kExitFailed;
+    if (kind == TransferKind::kVerify) {
+      if (request_.json) PrintVerifyJson();
+      return differing_.empty() ? 0 : kExitFailed;
+    }
     if (kind != TransferKind::kRead) return 0;
     const auto bytes = image_.Bytes();
     if (!bytes) {
@@ -233,6 +224,16 @@ class CliSession {
       return kExitFailed;
     }
     return SaveImageFile(request_.file, request_.to, image_, texts_, user_) ? 0 : kExitFailed;
+  }
+
+  // {"equal": false, "rows_compared": 128, "differing_rows": ["070", "7F0"]}
+  void PrintVerifyJson() const {
+    std::string rows;
+    for (const std::string& row : differing_) {
+      rows += (rows.empty() ? "" : ", ") + JsonString(row);
+    }
+    std::printf("{\"equal\": %s, \"rows_compared\": %d, \"differing_rows\": [%s]}\n",
+                differing_.empty() ? "true" : "false", compared_rows_, rows.c_str());
   }
 
   const CliRequest& request_;
@@ -244,7 +245,8 @@ class CliSession {
   EepromImage& image_;
   ServiceLink& link_;
   EepromTransfer& transfer_;
-  int differing_rows_ = 0;
+  int compared_rows_ = 0;
+  std::vector<std::string> differing_;  // the rows' addresses, as the EEPROM page names them
 };
 
 // Runs a whole "eeprom …" or "send …" command line.

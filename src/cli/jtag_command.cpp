@@ -29,6 +29,7 @@
 #include "core/jtag/memory_image.h"
 #include "core/service/checksum.h"
 #include "core/shell/file_limits.h"
+#include "core/shell/json_text.h"
 #include "platform/files/file_io.h"
 #include "platform/lpt/lpt_target.h"
 #include "platform/lpt/port_for_run.h"
@@ -38,7 +39,7 @@ namespace atalaya {
 
 const char kJtagUsage[] =
     "uso:\n"
-    "  atalaya-cli jtag id [--lpt PUERTO]\n"
+    "  atalaya-cli jtag id [--json] [--lpt PUERTO]\n"
     "  atalaya-cli jtag read DIRECCIÓN LONGITUD SALIDA [--lpt PUERTO]\n"
     "  atalaya-cli jtag write DIRECCIÓN ARCHIVO [--lpt PUERTO]\n"
     "  atalaya-cli jtag capture SALIDA.bmp|SALIDA.jpg [--address C00D0000] [--length 98000]\n"
@@ -95,6 +96,7 @@ struct JtagRequest {
   } action = Action::kId;
   TrapOptions trap;
   bool yes = false;
+  bool json = false;  // id: the answer as JSON on standard output
   std::string lpt;
   uint32_t address = 0;
   uint32_t length = 0;
@@ -158,6 +160,8 @@ std::optional<std::string> Parse(const std::vector<std::string>& arguments,
   app.fallthrough();
 
   CLI::App* id = app.add_subcommand("id", "código y tipo de la CPU (estado 0: STi5510 o STi5512)");
+  id->add_flag("--json", request.json,
+               "escribe {\"idcode\": …, \"cpu\": …, \"known\": …} en la salida estándar");
   CLI::App* read =
       app.add_subcommand("read", "guarda en SALIDA LONGITUD bytes leídos desde DIRECCIÓN");
   read->add_option("DIRECCIÓN", address_text, "en hexadecimal, hasta 8 cifras")->type_name("");
@@ -312,8 +316,13 @@ std::optional<std::string> Parse(const std::vector<std::string>& arguments,
   return TakeField(kLengthField, length_option.value_or(preset.length), request.length);
 }
 
-int Identify(JtagShell& shell) {
+int Identify(const JtagRequest& request, JtagShell& shell) {
   const std::optional<uint32_t> id = IdentifyCpu(*shell.port, shell.context);
+  if (id && request.json) {
+    const std::optional<std::string_view> cpu = CpuName(*id);
+    std::printf("{\"idcode\": \"%08X\", \"cpu\": %s, \"known\": %s}\n", *id,
+                cpu ? JsonString(*cpu).c_str() : "null", cpu ? "true" : "false");
+  }
   return id && IsKnownCpu(*id) ? 0 : kExitFailed;
 }
 
@@ -395,11 +404,12 @@ int RunJtagCommand(const std::vector<std::string>& arguments, const TextTable& t
   }
   CliAnswers answers;
   if (request.yes) answers.ok_cancel = true;
-  JtagShell shell(request.lpt, request.action == JtagRequest::Action::kId, texts, run_settings,
-                  answers);
+  // The identification's lines are the answer on standard output, unless JSON is.
+  const bool answer_on_stdout = request.action == JtagRequest::Action::kId && !request.json;
+  JtagShell shell(request.lpt, answer_on_stdout, texts, run_settings, answers);
   switch (request.action) {
     case JtagRequest::Action::kId:
-      return Identify(shell);
+      return Identify(request, shell);
     case JtagRequest::Action::kRead:
       return Read(request, settings, shell);
     case JtagRequest::Action::kWrite:

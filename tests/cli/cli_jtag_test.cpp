@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -108,6 +110,16 @@ TEST_F(CliJtagTest, IdentifiesTheCpuOnStandardOutputAndFailsForOneItDoesNotKnow)
     EXPECT_TRUE(run.err.startsWith("Abriendo LPT1\nReset DCU activado\n")) << name;
     EXPECT_TRUE(run.err.endsWith("Reset DCU desactivado\nCerrando LPT1\n")) << name;
     EXPECT_FALSE(run.err.contains("IDCODE")) << name;
+    // With --json the answer is one object and every log line goes to standard error.
+    const CliRun json = Jtag(decoder, {"id", "--json"});
+    EXPECT_EQ(json.exit_code, c.exit_code) << name;
+    const QJsonObject answer = QJsonDocument::fromJson(json.out).object();
+    EXPECT_EQ(answer.value("idcode").toString(), c.answer.mid(29, 8)) << json.out.toStdString();
+    EXPECT_EQ(answer.value("known").toBool(), c.exit_code == 0) << name;
+    EXPECT_EQ(answer.value("cpu").isNull(), c.exit_code != 0) << name;
+    if (c.exit_code == 0)
+      EXPECT_TRUE(c.answer.endsWith(answer.value("cpu").toString().toUtf8() + "\n"));
+    EXPECT_TRUE(json.err.contains("IDCODE")) << name;
     EXPECT_TRUE(decoder.Stop()) << name << ": strict, nothing a healthy PC would not send";
   }
 }

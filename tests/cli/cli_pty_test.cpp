@@ -4,6 +4,9 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -51,8 +54,20 @@ TEST_F(CliPtyTest, ReadsWritesAndVerifiesTheDecodersEeprom) {
   WriteBytes(Path("changed.bin"), changed);
   CliRun differs = RunCli({"eeprom", "verify", "--port", decoder.device(), Path("changed.bin")});
   EXPECT_EQ(differs.exit_code, 1);
-  EXPECT_EQ(differs.out, "030: ¡ Esta línea no es igual que la original !\n"
-                         "7F0: ¡ Esta línea no es igual que la original !\n");
+  EXPECT_EQ(differs.out,
+            "030: ¡ Esta línea no es igual que la original !\n"
+            "7F0: ¡ Esta línea no es igual que la original !\n");
+  // The same for a script: one JSON object, the rows by their addresses.
+  CliRun json =
+      RunCli({"eeprom", "verify", "--json", "--port", decoder.device(), Path("changed.bin")});
+  EXPECT_EQ(json.exit_code, 1);
+  const QJsonObject answer = QJsonDocument::fromJson(json.out).object();
+  EXPECT_EQ(answer.value("equal"), QJsonValue(false)) << json.out.toStdString();
+  EXPECT_EQ(answer.value("rows_compared").toInt(), 128);
+  EXPECT_EQ(answer.value("differing_rows").toArray(), (QJsonArray{"030", "7F0"}));
+  CliRun same = RunCli({"eeprom", "verify", "--json", "--port", decoder.device(), Path("new.bin")});
+  EXPECT_EQ(same.exit_code, 0);
+  EXPECT_EQ(QJsonDocument::fromJson(same.out).object().value("equal"), QJsonValue(true));
 
   ASSERT_TRUE(decoder.Stop());
   EXPECT_EQ(ReadBytes(Path("decoder.bin")), Pattern(100));  // nothing lost on the decoder's side
@@ -68,8 +83,8 @@ TEST_F(CliPtyTest, PartialRangesLeaveTheOtherRowsFF) {
     int end;  // bytes first … end − 1 come from the decoder
   };
   for (const Case& c : {Case{"low", 0, 0xB0}, Case{"row:5", 0x50, 0x60}}) {
-    CliRun read = RunCli({"eeprom", "read", "--range", c.range, "--port", decoder.device(),
-                          Path("part.bin")});
+    CliRun read = RunCli(
+        {"eeprom", "read", "--range", c.range, "--port", decoder.device(), Path("part.bin")});
     ASSERT_EQ(read.exit_code, 0) << read.err.toStdString();
     QByteArray expected(2048, static_cast<char>(0xFF));
     expected.replace(c.first, c.end - c.first, Pattern(9).mid(c.first, c.end - c.first));
@@ -150,8 +165,8 @@ TEST_F(CliPtyTest, SendPrintsTheReplyAndFailuresSayWhy) {
   EXPECT_EQ(send.out, "$.PR\n");
 
   // Without its checksum the decoder waits for the rest of the command: no reply.
-  CliRun silent = RunCli({"send", "--timeout", "300", "--no-checksum", "--port", decoder.device(),
-                          "%PR?"});
+  CliRun silent =
+      RunCli({"send", "--timeout", "300", "--no-checksum", "--port", decoder.device(), "%PR?"});
   EXPECT_EQ(silent.exit_code, 1);
   EXPECT_TRUE(silent.err.contains("¡ No hay respuesta del decodificador en ese puerto serie !"));
 

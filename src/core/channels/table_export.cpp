@@ -4,6 +4,8 @@
 #include <functional>
 #include <optional>
 
+#include "core/shell/json_text.h"
+
 namespace atalaya {
 namespace {
 
@@ -29,23 +31,6 @@ std::string HtmlEscaped(std::string_view text) {
     }
   }
   return out;
-}
-
-std::string JsonString(std::string_view text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (static_cast<unsigned char>(c) < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
-      out += escaped;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
 }
 
 std::string ColourText(Rgb colour) {

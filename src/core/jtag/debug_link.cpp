@@ -212,17 +212,18 @@ bool DebugLink::WriteWord(uint32_t address, uint32_t value) {
   return command && addressed && written;
 }
 
+std::optional<std::string_view> CpuName(uint32_t id_code) {
+  if (id_code == kSti5510IdCode) return "STi5510";
+  if (id_code == kSti5512IdCode) return "STi5512";
+  return std::nullopt;
+}
+
 std::string CpuText(uint32_t id_code, const TextTable& texts) {
-  switch (id_code) {
-    case 0xFFFFFFFF:
-      return texts.Text(text_key::kCpuCodeWrong);
-    case kSti5510IdCode:
-      return texts.Text(text_key::kCpuType) + "STi5510";
-    case kSti5512IdCode:
-      return texts.Text(text_key::kCpuType) + "STi5512";
-    default:
-      return texts.Text(text_key::kCpuCodeUnknown);
+  if (const std::optional<std::string_view> name = CpuName(id_code)) {
+    return texts.Text(text_key::kCpuType) + std::string(*name);
   }
+  // A line stuck at 1 reads as all ones: no decoder answers, rather than an unknown one.
+  return texts.Text(id_code == 0xFFFFFFFF ? text_key::kCpuCodeWrong : text_key::kCpuCodeUnknown);
 }
 
 }  // namespace atalaya

@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "core/jtag/jtag_cable.h"
 
@@ -103,6 +104,9 @@ inline constexpr uint32_t kSti5512IdCode = 0x5D406041;
 inline bool IsKnownCpu(uint32_t id_code) {
   return id_code == kSti5510IdCode || id_code == kSti5512IdCode;
 }
+
+// The processor an identification code names, or none for a code this program does not know.
+std::optional<std::string_view> CpuName(uint32_t id_code);
 
 // The log line naming the CPU of an identification code: its type, or why none can be told.
 std::string CpuText(uint32_t id_code, const TextTable& texts);

@@ -65,7 +65,7 @@ int main(int argc, char* argv[]) {
     }
   }
 
-  atalaya::MainWindow window({data.toStdString() + "/", {}, {}, {}});
+  atalaya::MainWindow window({data.toStdString() + "/", {}, {}, {}, {}});
   window.resize(1000, 700);
   window.show();
   if (!QTest::qWaitForWindowExposed(&window)) return 1;

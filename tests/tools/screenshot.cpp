@@ -21,7 +21,7 @@ int main(int argc, char* argv[]) {
   }
   QApplication app(argc, argv);
   const std::string data = argc > 2 ? std::string(argv[2]) : atalaya::DefaultDataFolder();
-  atalaya::MainWindow window({data, atalaya::ListSerialPorts(), {}, {}});
+  atalaya::MainWindow window({data, atalaya::ListSerialPorts(), {}, {}, {}});
   window.show();
   if (!QTest::qWaitForWindowExposed(&window)) return 1;
   // A capture file to show on the "Imagen" page, e.g. the virtual decoder's frame.bin.

@@ -390,15 +390,12 @@ void ChannelsPage::ShowTransponderBox(int row) {
 
 void ChannelsPage::LoadListFile(const QString& path, bool ram) {
   lock_.LockPages();
-  FileReadResult file = ReadWholeFile(path.toStdString(), kMemoryImageLimit);
-  if (file.status != FileReadResult::Status::kOk) {
-    context_.user.ShowError(
-        context_.texts.Text(text_key::kFileInUse) + "\n" +
-        ReadFailureMessage(context_.texts, path.toStdString(), file, kMemoryImageLimit));
+  std::optional<std::string> file = ReadListFile(path);
+  if (!file) {
     lock_.UnlockPages();
     return;
   }
-  image_ = std::move(file.bytes);
+  image_ = std::move(*file);
   history_.Clear();
   if (ram) {
     list_.LoadRamList(image_);
@@ -409,6 +406,15 @@ void ChannelsPage::LoadListFile(const QString& path, bool ram) {
   Refresh();
   lock_.UnlockPages();
   RefreshCommands();
+}
+
+std::optional<std::string> ChannelsPage::ReadListFile(const QString& path) {
+  FileReadResult file = ReadWholeFile(path.toStdString(), kMemoryImageLimit);
+  if (file.status == FileReadResult::Status::kOk) return std::move(file.bytes);
+  context_.user.ShowError(
+      context_.texts.Text(text_key::kFileInUse) + "\n" +
+      ReadFailureMessage(context_.texts, path.toStdString(), file, kMemoryImageLimit));
+  return std::nullopt;
 }
 
 void ChannelsPage::LoadFlashImage() {
@@ -424,17 +430,13 @@ void ChannelsPage::LoadFlashImage() {
 
 void ChannelsPage::AddListFile(const QString& path) {
   lock_.LockPages();
-  std::optional<std::string> file;
-  FileReadResult read = ReadWholeFile(path.toStdString(), kMemoryImageLimit);
-  if (read.status != FileReadResult::Status::kOk) {
-    context_.user.ShowError(
-        context_.texts.Text(text_key::kFileInUse) + "\n" +
-        ReadFailureMessage(context_.texts, path.toStdString(), read, kMemoryImageLimit));
+  const std::optional<std::string> file = ReadListFile(path);
+  if (!file) {
     lock_.UnlockPages();
     return;
   }
   history_.Begin(list_.channels(), list_.transponders());
-  const LoadResult result = list_.AppendFlashList(read.bytes);
+  const LoadResult result = list_.AppendFlashList(*file);
   history_.Commit(list_.channels(), list_.transponders());
   if (const std::optional<int> key = LoadFailureTextKey(result)) {
     context_.user.ShowError(context_.texts.Text(*key));

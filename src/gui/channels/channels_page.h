@@ -103,6 +103,8 @@ class ChannelsPage : public AnchoredPage {
   void SayConversionError(const ConversionError& error);
   bool ChannelKey(QKeyEvent* event);
   bool TransponderKey(QKeyEvent* event);
+  // The whole file, or nothing once the user was told why it cannot be read.
+  std::optional<std::string> ReadListFile(const QString& path);
   // Loads the image as a flash list (replacing); on failure the list is dropped.
   void LoadFlashImage();
   void ApplyTitles(const TextTable& texts);

@@ -93,8 +93,10 @@ MainWindow::MainWindow(MainWindowOptions options, Operator* user)
 }
 
 MainWindow::~MainWindow() {
-  // The pages hold references to the window's members (the channel list, the image, the
-  // settings): they go first, while those are still there.
+  // Hidden first, while every page is there: leaving the configuration page renames the
+  // satellites on the tuning page. Then the pages, which hold references to the window's
+  // members (the channel list, the image, the settings), go while those are still there.
+  hide();
   delete pages_;
 }
 

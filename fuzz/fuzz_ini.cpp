@@ -151,8 +151,7 @@ void CheckLayouts(const Settings& settings, const SettingsEnvironment& environme
     if (count >= 0 && count <= FlashLayout::kMaxBlocks) {
       FUZZ_CHECK(layout.block_count == count);
     } else {
-      FUZZ_CHECK(std::find(settings.refused_flash_types.begin(),
-                           settings.refused_flash_types.end(),
+      FUZZ_CHECK(std::find(settings.refused_flash_types.begin(), settings.refused_flash_types.end(),
                            name) != settings.refused_flash_types.end());
     }
   }
@@ -227,11 +226,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const IniFile settings_file = IniFile::FromBytes(parts[0]);
   const Settings loaded = LoadSettings(settings_file, environment);
-  FUZZ_CHECK(loaded.language >= -1 &&
-             loaded.language < static_cast<int>(loaded.languages.size()));
+  FUZZ_CHECK(loaded.language >= -1 && loaded.language < static_cast<int>(loaded.languages.size()));
   FUZZ_CHECK(loaded.model >= -1 && loaded.model <= static_cast<int>(loaded.models.size()));
   for (int bar = 0; bar < kBarCount; ++bar) {
-    const BarSpec& def = SpecOf(static_cast<Bar>(bar));
+    const BarRange& def = RangeOf(static_cast<Bar>(bar));
     FUZZ_CHECK(loaded.bars[static_cast<size_t>(bar)] >= def.min &&
                loaded.bars[static_cast<size_t>(bar)] <= def.max);
   }

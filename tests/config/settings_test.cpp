@@ -90,30 +90,30 @@ TEST(SettingsTest, BarValuesWrapToTheirStorageAndStayInTheirRange) {
     int64_t value;
   };
   const Case cases[] = {
-      {Bar::kRetardoStrobe, "266", 10},       // 8 bits: 266 mod 256
-      {Bar::kRetardoStrobe, "256", 1},        // 0 after wrapping, kept in 1…100
-      {Bar::kCalidadJPEG, "356", 100},        // 356 mod 256 = 100
+      {Bar::kRetardoStrobe, "266", 10},  // 8 bits: 266 mod 256
+      {Bar::kRetardoStrobe, "256", 1},   // 0 after wrapping, kept in 1…100
+      {Bar::kCalidadJPEG, "356", 100},   // 356 mod 256 = 100
       {Bar::kRetardoNegociacion4, "$14", 20},
       {Bar::kRetardoBusy, "10", 50},
       {Bar::kRetardoBusy, "650", 650},
       {Bar::kRetardoEntreBytes, "99999", 10000},
-      {Bar::kWStartBits, "4294967299", 3},    // 32 bits: wraps to 3
+      {Bar::kWStartBits, "4294967299", 3},  // 32 bits: wraps to 3
       {Bar::kDuracionTCK, "x", 0},
   };
   for (const Case& c : cases) {
-    const std::string key(SpecOf(c.bar).key);
+    const std::string key(RangeOf(c.bar).key);
     EXPECT_EQ(Load(WithKey(key + "=" + c.stored)).Value(c.bar), c.value) << key << c.stored;
   }
 }
 
 TEST(SettingsTest, FileListsUseHexNumbersAndSkipMissingFiles) {
   const std::string text = WithKey(
-      "Idioma0=English\r\nIdioma1=Missing\r\nIdiomaA=Deutsch\r\nIdioma10=Fran\xE7" "ais\r\n"
+      "Idioma0=English\r\nIdioma1=Missing\r\nIdiomaA=Deutsch\r\nIdioma10=Fran\xE7"
+      "ais\r\n"
       "Idioma15=TooFar\r\nModel1=K2002\r\nModel1E=K7003\r\nModel1F=Beyond\r\n"
       "SR0=Rates\r\nFlashIC14=Chip\r\nIdioma=2");
-  const Settings s =
-      Load(text, {"English", "Deutsch", "Français", "TooFar", "K2002", "K7003", "Beyond",
-                  "Rates", "Chip"});
+  const Settings s = Load(text, {"English", "Deutsch", "Français", "TooFar", "K2002", "K7003",
+                                 "Beyond", "Rates", "Chip"});
   EXPECT_EQ(s.languages, (std::vector<std::string>{"English", "Deutsch", "Français"}));
   EXPECT_EQ(s.language, 2);
   EXPECT_EQ(s.models, (std::vector<std::string>{"K2002", "K7003"}));
@@ -129,7 +129,7 @@ TEST(SettingsTest, PositionsBeyondTheirListLeaveNoChoice) {
   EXPECT_EQ(s.symbol_rate, -1);
   EXPECT_EQ(s.model, -1);
   EXPECT_EQ(s.parallel_range, -1);
-  EXPECT_EQ(s.parallel_base, 0x378);  // unchanged
+  EXPECT_EQ(s.parallel_base, 0x378);     // unchanged
   EXPECT_EQ(Load("", {}, {}).port, -1);  // no serial port on the machine
   EXPECT_EQ(Load(WithKey("Paralelo=3")).parallel_base, 0xA068);
   EXPECT_EQ(Load(WithKey("Paralelo=0")).parallel_base, 0x278);
@@ -185,14 +185,27 @@ TEST(SettingsTest, SavingANewFileWritesEveryKeyInOrder) {
   IniFile ini;
   SaveSettings(s, ini);
   const std::string bytes = ini.ToBytes();
-  ASSERT_TRUE(bytes.starts_with("\r\n[TForm1]\r\nTop=0\r\nLeft=0\r\nWindowWidth=736\r\n"))
-      << bytes;
-  const std::vector<std::string> order = {
-      "Paralelo=1",      "RetardoStrobe=10", "RetardoBusy=300", "DuracionTCK=0",
-      "FirmComando1=1",  "Usar-firm-jtag-archivo=1", "Pesta\xF1" "aActiva=0",
-      "OpenDLgInitialDir=", "DirecJtag=7FE00000", "Sat-B=B", "CalidadJPEG=100",
-      "Tamano=4",        "TrapAdr=40010000", "WStartBits=1024", "Flash1Start=7FE00000",
-      "Flash2Type=-1",   "Model=0",          "VerificarJtag=1", "ForzarJtag=0"};
+  ASSERT_TRUE(bytes.starts_with("\r\n[TForm1]\r\nTop=0\r\nLeft=0\r\nWindowWidth=736\r\n")) << bytes;
+  const std::vector<std::string> order = {"Paralelo=1",
+                                          "RetardoStrobe=10",
+                                          "RetardoBusy=300",
+                                          "DuracionTCK=0",
+                                          "FirmComando1=1",
+                                          "Usar-firm-jtag-archivo=1",
+                                          "Pesta\xF1"
+                                          "aActiva=0",
+                                          "OpenDLgInitialDir=",
+                                          "DirecJtag=7FE00000",
+                                          "Sat-B=B",
+                                          "CalidadJPEG=100",
+                                          "Tamano=4",
+                                          "TrapAdr=40010000",
+                                          "WStartBits=1024",
+                                          "Flash1Start=7FE00000",
+                                          "Flash2Type=-1",
+                                          "Model=0",
+                                          "VerificarJtag=1",
+                                          "ForzarJtag=0"};
   size_t last = 0;
   for (const std::string& line : order) {
     const size_t at = bytes.find("\r\n" + line + "\r\n");
@@ -205,9 +218,9 @@ TEST(SettingsTest, SavingANewFileWritesEveryKeyInOrder) {
 
 TEST(SettingsTest, EveryValueSurvivesASaveAndALoad) {
   const std::set<std::string> files = {"English", "Chip1", "Chip2", "Rates1", "Rates2", "Rates3"};
-  const std::string lists =
-      WithKey("Idioma0=English\r\nFlashIC0=Chip1\r\nFlashIC1=Chip2\r\nSR0=Rates1\r\n"
-              "SR1=Rates2\r\nSR2=Rates3");
+  const std::string lists = WithKey(
+      "Idioma0=English\r\nFlashIC0=Chip1\r\nFlashIC1=Chip2\r\nSR0=Rates1\r\n"
+      "SR1=Rates2\r\nSR2=Rates3");
   Settings s = Load(lists, files);
   s.top = 12;
   s.left = -30;
@@ -228,7 +241,7 @@ TEST(SettingsTest, EveryValueSurvivesASaveAndALoad) {
   s.checksum = false;
   s.parallel_range = 3;
   for (int i = 0; i < kBarCount; ++i) {
-    s.SetValue(static_cast<Bar>(i), SpecOf(static_cast<Bar>(i)).max);
+    s.SetValue(static_cast<Bar>(i), RangeOf(static_cast<Bar>(i)).max);
   }
   s.firmware_address = 3;
   s.firm_comando1 = false;

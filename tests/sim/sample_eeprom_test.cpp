@@ -29,7 +29,7 @@ TEST(SampleEepromTest, EveryFieldOfThePageShowsARealSetting) {
   const TextTable texts;
   const std::map<std::string, FieldRow> rows = DescribeSample(texts);
 
-  for (const ListFieldSpec& field : ListFields()) {
+  for (const ListFieldLayout& field : ListFields()) {
     ASSERT_TRUE(rows.contains(std::string(field.name))) << field.name;
     EXPECT_NE(rows.at(std::string(field.name)).value, texts.Text(304)) << field.name;  // "otro"
   }

@@ -12,7 +12,7 @@ constexpr int kMs = 225;
 constexpr int kCycles = 224;
 
 // Indexed by Bar.
-constexpr std::array<BarSpec, kBarCount> kBars = {{
+constexpr std::array<BarRange, kBarCount> kBars = {{
     {"RetardoBusy", 50, 700, 300, 500, BarStorage::kSigned64, kMs},
     {"RetardoStrobe", 1, 100, 10, 10, BarStorage::kUnsigned8, kCycles},
     {"RetardoNegociacion1", 1, 100, 10, 10, BarStorage::kUnsigned8, kCycles},
@@ -50,7 +50,7 @@ int64_t ReadInt32(const IniFile& ini, std::string_view key, int64_t fallback) {
 
 }  // namespace
 
-const BarSpec& SpecOf(Bar bar) { return kBars[static_cast<size_t>(bar)]; }
+const BarRange& RangeOf(Bar bar) { return kBars[static_cast<size_t>(bar)]; }
 
 std::string SectionPositionText(int position) {
   if (position == 0) return "00000";
@@ -65,7 +65,7 @@ std::string FileListKey(std::string_view prefix, int number) {
   return std::string(prefix) + buffer;
 }
 
-std::vector<std::string> ReadFileList(const IniFile& ini, const FileListSpec& def,
+std::vector<std::string> ReadFileList(const IniFile& ini, const FileListKeys& def,
                                       const std::function<bool(const std::string&)>& exists) {
   std::vector<std::string> names;
   for (int number = def.first; number <= def.last; ++number) {
@@ -80,7 +80,7 @@ Settings::Settings() {
 }
 
 void Settings::SetValue(Bar bar, int64_t value) {
-  const BarSpec& def = SpecOf(bar);
+  const BarRange& def = RangeOf(bar);
   switch (def.storage) {
     case BarStorage::kUnsigned8:
       value = static_cast<uint8_t>(value);
@@ -265,7 +265,7 @@ Settings LoadSettings(const IniFile& ini, const SettingsEnvironment& env) {
 }
 
 void SaveSettings(const Settings& s, IniFile& ini) {
-  const auto write_bar = [&](Bar bar) { ini.WriteInteger(S, SpecOf(bar).key, s.Value(bar)); };
+  const auto write_bar = [&](Bar bar) { ini.WriteInteger(S, RangeOf(bar).key, s.Value(bar)); };
 
   ini.WriteInteger(S, "Top", s.top);
   ini.WriteInteger(S, "Left", s.left);

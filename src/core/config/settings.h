@@ -33,8 +33,8 @@ inline constexpr std::array<std::string_view, 5> kTrapAddresses = {
 inline constexpr std::array<std::string_view, 2> kFlashStarts = {"60000000", "7FE00000"};
 inline constexpr std::array<std::string_view, 5> kCaptureSizes = {
     "352 x 576", "528 x 576", "544 x 576", "704 x 576", "720 x 576"};
-inline constexpr int kSectionPositionCount = 32;  // "00000" … "1F0000" for TCS and TPT
-inline constexpr int kChannelCountChoices = 2;    // "1000", "2000"
+inline constexpr int kSectionPositionCount = 32;    // "00000" … "1F0000" for TCS and TPT
+inline constexpr int kChannelCountChoices = 2;      // "1000", "2000"
 inline constexpr int kTransponderCountChoices = 2;  // "100", "200"
 inline constexpr int kPageCount = 8;
 
@@ -65,7 +65,8 @@ inline constexpr int kBarCount = 16;
 // How a bar's value is held in memory; a stored value is wrapped to it as it is read.
 enum class BarStorage { kUnsigned8, kSigned32, kSigned64 };
 
-struct BarSpec {
+// A bar's settings key, its range, its two defaults, how it is stored and its unit label.
+struct BarRange {
   std::string_view key;
   int64_t min;
   int64_t max;
@@ -74,24 +75,24 @@ struct BarSpec {
   BarStorage storage;
   int unit_text_key;  // 225 "ms", 224 "ciclos", or -1 without a unit label
 };
-const BarSpec& SpecOf(Bar bar);
+const BarRange& RangeOf(Bar bar);
 
 // A file list key such as "Idioma" and its numbers; names are looked up as NAME.ini.
-struct FileListSpec {
+struct FileListKeys {
   std::string_view prefix;
   int first;
   int last;
 };
-inline constexpr FileListSpec kLanguageFiles = {"Idioma", 0, 20};
-inline constexpr FileListSpec kFlashTypeFiles = {"FlashIC", 0, 20};
-inline constexpr FileListSpec kModelFiles = {"Model", 1, 30};
-inline constexpr FileListSpec kSymbolRateFiles = {"SR", 0, 9};
+inline constexpr FileListKeys kLanguageFiles = {"Idioma", 0, 20};
+inline constexpr FileListKeys kFlashTypeFiles = {"FlashIC", 0, 20};
+inline constexpr FileListKeys kModelFiles = {"Model", 1, 30};
+inline constexpr FileListKeys kSymbolRateFiles = {"SR", 0, 9};
 
 // The key of entry `number`: the prefix and the number in upper-case hex ("Model1E").
 std::string FileListKey(std::string_view prefix, int number);
 
 // The names listed under `def` whose NAME.ini exists, in key order.
-std::vector<std::string> ReadFileList(const IniFile& ini, const FileListSpec& def,
+std::vector<std::string> ReadFileList(const IniFile& ini, const FileListKeys& def,
                                       const std::function<bool(const std::string&)>& exists);
 
 // Everything the settings file holds, plus the values derived from it. Positions are 0-based
@@ -134,13 +135,13 @@ struct Settings {
   std::array<int64_t, kBarCount> bars{};  // indexed by Bar
 
   // Firmware (Paralelo+Serie) page.
-  int firmware_address = 0;    // FirmDireccion
-  bool firm_comando1 = true;   // FirmComando1
-  bool firm_comando2 = false;  // FirmComando2
-  bool firm_comando3 = false;  // FirmComando3
-  bool fase1y2 = true;         // Fase1y2
-  bool progreso = true;        // Progreso
-  bool usar_ps_flash = false;  // Usar-firm-p+s-flash
+  int firmware_address = 0;     // FirmDireccion
+  bool firm_comando1 = true;    // FirmComando1
+  bool firm_comando2 = false;   // FirmComando2
+  bool firm_comando3 = false;   // FirmComando3
+  bool fase1y2 = true;          // Fase1y2
+  bool progreso = true;         // Progreso
+  bool usar_ps_flash = false;   // Usar-firm-p+s-flash
   bool usar_ps_archivo = true;  // Usar-firm-p+s-archivo
 
   // Firmware (JTag) page. The key names of the first two choices are crossed: the RAM table
@@ -154,15 +155,15 @@ struct Settings {
   bool usar_jtag_archivo = true;        // Usar-firm-jtag-archivo
 
   // JTAG configuration and the decoder model.
-  std::string trap_address = "40010000";  // TrapAdr
-  int model = 0;                          // Model; 0 is "Personalizado"
-  std::string flash1_start = "7FE00000";  // Flash1Start
-  int flash1_type = 0;                    // Flash1Type
-  std::string flash2_start = "60000000";  // Flash2Start
-  int flash2_type = 0;                    // Flash2Type
-  bool verificar_jtag = true;             // VerificarJtag
-  bool forzar_jtag = false;               // ForzarJtag
-  bool add_firmware_crc = false;          // AddFirmwareCRC
+  std::string trap_address = "40010000";       // TrapAdr
+  int model = 0;                               // Model; 0 is "Personalizado"
+  std::string flash1_start = "7FE00000";       // Flash1Start
+  int flash1_type = 0;                         // Flash1Type
+  std::string flash2_start = "60000000";       // Flash2Start
+  int flash2_type = 0;                         // Flash2Type
+  bool verificar_jtag = true;                  // VerificarJtag
+  bool forzar_jtag = false;                    // ForzarJtag
+  bool add_firmware_crc = false;               // AddFirmwareCRC
   std::array<FlashLayout, 2> flash_layouts{};  // chip 1 and 2; empty until first loaded
   // Flash-type files refused for a block count outside 0…1024, for the owner to report; the
   // layout they would have replaced stays.
@@ -173,8 +174,8 @@ struct Settings {
   int tpt = 1;          // TPT
   int symbol_rate = 2;  // SR
   SymbolRateTable symbol_rates{};
-  int channel_count = 0;      // NumCanales
-  int transponder_count = 0;  // NumTransp
+  int channel_count = 0;           // NumCanales
+  int transponder_count = 0;       // NumTransp
   std::string lnb_low = "9750";    // LNB-low
   std::string lnb_high = "10600";  // LNB-high
   std::string sat_a = "A";         // Sat-A

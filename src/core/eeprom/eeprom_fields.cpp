@@ -15,14 +15,14 @@ constexpr EditRule kCountryRule{true, "455350", '0', 6};
 constexpr EditRule kProviderRule{true, "000C", '0', 4};
 constexpr EditRule kLanguageRule{true, "65736C", '0', 6};
 
-std::vector<ListItemSpec> Literal(std::initializer_list<std::string_view> texts, bool own_bytes) {
-  std::vector<ListItemSpec> items;
+std::vector<ListItemSource> Literal(std::initializer_list<std::string_view> texts, bool own_bytes) {
+  std::vector<ListItemSource> items;
   for (std::string_view text : texts) items.push_back({text, -1, own_bytes ? "" : text});
   return items;
 }
 
-const std::vector<ListItemSpec>& Providers() {
-  static const std::vector<ListItemSpec> items =
+const std::vector<ListItemSource>& Providers() {
+  static const std::vector<ListItemSource> items =
       Literal({"0003", "0004", "0005", "0009", "000A", "000C", "000D", "000E", "000F",
                "0010", "0011", "0012", "0013", "0014", "0019", "001A", "001C", "001D",
                "0025", "0026", "0029", "002A", "002E", "002F", "0037", "FFFF"},
@@ -30,8 +30,8 @@ const std::vector<ListItemSpec>& Providers() {
   return items;
 }
 
-const std::vector<ListItemSpec>& Languages() {
-  static const std::vector<ListItemSpec> items =
+const std::vector<ListItemSource>& Languages() {
+  static const std::vector<ListItemSource> items =
       Literal({"esl", "eng", "fra", "dut", "ita", "pol"}, true);
   return items;
 }
@@ -45,7 +45,7 @@ std::string BytesHex(std::string_view bytes) {
 // Hex text of the characters themselves, as the decoder stores them: "ESP" is 455350.
 std::string CharactersHex(std::string_view text) { return BytesHex(Utf8ToCp1252(text)); }
 
-std::string ItemValue(const ListItemSpec& item) {
+std::string ItemValue(const ListItemSource& item) {
   return item.value.empty() ? CharactersHex(item.text) : std::string(item.value);
 }
 
@@ -95,8 +95,8 @@ const std::vector<std::string_view>& SatelliteListItems(SatelliteList list) {
   return kTones;
 }
 
-const std::vector<ListFieldSpec>& ListFields() {
-  static const std::vector<ListFieldSpec> fields = {
+const std::vector<ListFieldLayout>& ListFields() {
+  static const std::vector<ListFieldLayout> fields = {
       {"pais", text_key::kCountryLabel, 0x002, 3,
        Literal({"ESP", "ITA", "NLD", "POL", "GBR", "FRA"}, true), 6, 0x069, -1, kCountryRule},
       {"provider_id", text_key::kProviderLabel, 0x007, 2, Providers(), 26, 0x06D, -1,
@@ -184,8 +184,8 @@ const std::vector<ListFieldSpec>& ListFields() {
   return fields;
 }
 
-const std::vector<NumberFieldSpec>& NumberFields() {
-  static const std::vector<NumberFieldSpec> fields = {
+const std::vector<NumberFieldLayout>& NumberFields() {
+  static const std::vector<NumberFieldLayout> fields = {
       {"version_software", text_key::kSoftwareVersionLabel, 0x009, 1, -1,
        EditRule{false, "0", '\0', 0, 255}},
       {"ultimo_canal", text_key::kLastChannelLabel, 0x065, 2, 0x08B,
@@ -194,8 +194,8 @@ const std::vector<NumberFieldSpec>& NumberFields() {
   return fields;
 }
 
-const std::vector<DigitFieldSpec>& DigitFields() {
-  static const std::vector<DigitFieldSpec> fields = {
+const std::vector<DigitFieldLayout>& DigitFields() {
+  static const std::vector<DigitFieldLayout> fields = {
       {"codigo_pais", text_key::kCountryCodeLabel, 0x7D0, 2, EditRule{false, "00", '0', 2}},
       {"numero_serie", text_key::kSerialNumberLabel, 0x7D2, 12,
        EditRule{false, "000000000000", '0', 12}},
@@ -255,7 +255,7 @@ void EepromFields::WriteCheckBytes(int check_address, std::string_view hex) {
 }
 
 ListFieldState EepromFields::InterpretList(size_t index) const {
-  const ListFieldSpec& def = ListFields()[index];
+  const ListFieldLayout& def = ListFields()[index];
   const std::string hex = HexText(def.address, def.size);
   const int other = static_cast<int>(def.items.size());
   ListFieldState state{other, ApplyEditRule(def.rule, hex), true};
@@ -270,13 +270,13 @@ ListFieldState EepromFields::InterpretList(size_t index) const {
 }
 
 NumberFieldState EepromFields::InterpretNumber(size_t index) const {
-  const NumberFieldSpec& def = NumberFields()[index];
+  const NumberFieldLayout& def = NumberFields()[index];
   const std::string hex = HexText(def.address, def.size);
   return {ApplyEditRule(def.rule, std::to_string(HexValue(hex))), hex};
 }
 
 DigitFieldState EepromFields::InterpretDigits(size_t index) const {
-  const DigitFieldSpec& def = DigitFields()[index];
+  const DigitFieldLayout& def = DigitFields()[index];
   std::string characters;
   for (int a = def.address; a < def.address + def.size; ++a) {
     // A cell that is not a byte reads as character 255, which the digit rule then drops.
@@ -332,7 +332,7 @@ EepromFieldsView EepromFields::Interpret() const {
 }
 
 ListFieldState EepromFields::ChooseItem(size_t index, int position, std::string_view edit_text) {
-  const ListFieldSpec& def = ListFields()[index];
+  const ListFieldLayout& def = ListFields()[index];
   ListFieldState state{position, std::string(edit_text), true};
   if (position >= 0 && position < static_cast<int>(def.items.size())) {
     state.edit_text = ItemValue(def.items[static_cast<size_t>(position)]);
@@ -345,7 +345,7 @@ ListFieldState EepromFields::ChooseItem(size_t index, int position, std::string_
 }
 
 std::string EepromFields::LeaveHexEdit(size_t index, std::string_view text) {
-  const ListFieldSpec& def = ListFields()[index];
+  const ListFieldLayout& def = ListFields()[index];
   const std::string padded = PadOnLeave(def.rule, ApplyEditRule(def.rule, text));
   WriteHex(def.address, def.size, padded);
   if (def.mirror_address >= 0) WriteHex(def.mirror_address, def.size, padded);
@@ -354,7 +354,7 @@ std::string EepromFields::LeaveHexEdit(size_t index, std::string_view text) {
 }
 
 NumberFieldState EepromFields::LeaveNumber(size_t index, std::string_view text) {
-  const NumberFieldSpec& def = NumberFields()[index];
+  const NumberFieldLayout& def = NumberFields()[index];
   const std::string decimal = ApplyEditRule(def.rule, text);
   const std::string hex = HexDigits(static_cast<uint64_t>(DecimalValue(decimal)), 2 * def.size);
   WriteHex(def.address, def.size, hex);
@@ -363,7 +363,7 @@ NumberFieldState EepromFields::LeaveNumber(size_t index, std::string_view text) 
 }
 
 DigitFieldState EepromFields::LeaveDigits(size_t index, std::string_view text) {
-  const DigitFieldSpec& def = DigitFields()[index];
+  const DigitFieldLayout& def = DigitFields()[index];
   std::string padded = PadOnLeave(def.rule, ApplyEditRule(def.rule, text));
   padded.resize(static_cast<size_t>(def.size));
   const std::string hex = CharactersHex(padded);
@@ -432,22 +432,22 @@ std::string Label(const TextTable& texts, int key) {
 std::vector<FieldRow> DescribeFields(const EepromFieldsView& view, const TextTable& texts) {
   std::vector<FieldRow> rows;
   for (size_t i = 0; i < ListFields().size(); ++i) {
-    const ListFieldSpec& def = ListFields()[i];
+    const ListFieldLayout& def = ListFields()[i];
     const ListFieldState& state = view.lists[i];
     std::string value = texts.Text(text_key::kOther);  // "otro"
     if (state.selected >= 0 && state.selected < static_cast<int>(def.items.size())) {
-      const ListItemSpec& item = def.items[static_cast<size_t>(state.selected)];
+      const ListItemSource& item = def.items[static_cast<size_t>(state.selected)];
       value = item.text_key >= 0 ? texts.Text(item.text_key) : std::string(item.text);
     }
     rows.push_back({std::string(def.name), Label(texts, def.label_key), value, state.edit_text});
   }
   for (size_t i = 0; i < NumberFields().size(); ++i) {
-    const NumberFieldSpec& def = NumberFields()[i];
+    const NumberFieldLayout& def = NumberFields()[i];
     rows.push_back({std::string(def.name), Label(texts, def.label_key), view.numbers[i].decimal,
                     view.numbers[i].hex});
   }
   for (size_t i = 0; i < DigitFields().size(); ++i) {
-    const DigitFieldSpec& def = DigitFields()[i];
+    const DigitFieldLayout& def = DigitFields()[i];
     rows.push_back({std::string(def.name), Label(texts, def.label_key), view.digits[i].text,
                     view.digits[i].hex});
   }

@@ -16,11 +16,11 @@ class TextTable;
 // The input rule of an edit box of the "Datos Interpretados" page: which characters stay, what
 // an emptied box becomes, how it is filled on the left when the user leaves it.
 struct EditRule {
-  bool hex = true;             // 0-9 A-F; otherwise 0-9
+  bool hex = true;  // 0-9 A-F; otherwise 0-9
   std::string_view empty_value;
-  char pad_char = '\0';        // '\0': no filling
+  char pad_char = '\0';  // '\0': no filling
   int pad_to = 0;
-  int64_t max = -1;            // decimal boxes: a value above it becomes "0"
+  int64_t max = -1;  // decimal boxes: a value above it becomes "0"
 };
 std::string ApplyEditRule(const EditRule& rule, std::string_view text);
 std::string PadOnLeave(const EditRule& rule, std::string_view text);
@@ -28,36 +28,36 @@ std::string PadOnLeave(const EditRule& rule, std::string_view text);
 // Positions of the fields in their tables.
 namespace field {
 inline constexpr size_t kCountry = 0, kProvider = 1, kSortProvider = 2, kAudioSecondary = 3,
-                        kAudioPrimary = 4, kSubtitles = 5, kSections = 6, kEpg = 7,
-                        kBrightness = 8, kColourSystem = 9, kStartMode = 10, kDiseqc = 11;
+                        kAudioPrimary = 4, kSubtitles = 5, kSections = 6, kEpg = 7, kBrightness = 8,
+                        kColourSystem = 9, kStartMode = 10, kDiseqc = 11;
 inline constexpr size_t kSoftwareVersion = 0, kLastChannel = 1;
 inline constexpr size_t kCountryCode = 0, kSerialNumber = 1;
 }  // namespace field
 
 // A list field's items: the known values.
-struct ListItemSpec {
+struct ListItemSource {
   std::string_view text;   // the item's text when it has no text key
   int text_key;            // -1: `text` is shown as it stands
   std::string_view value;  // hex bytes; empty: the item's own characters are the bytes
 };
 
-struct ListFieldSpec {
-  std::string_view name;   // for the command line and tests
+struct ListFieldLayout {
+  std::string_view name;  // for the command line and tests
   int label_key;
   int address;
-  int size;                          // bytes
-  std::vector<ListItemSpec> items;   // "otro" (text 304) follows them
-  int recognised;                    // how many items a stored value can select
-  int check_address;                 // -1: no check bytes
-  int mirror_address;                // -1: no copy
+  int size;                           // bytes
+  std::vector<ListItemSource> items;  // "otro" (text 304) follows them
+  int recognised;                     // how many items a stored value can select
+  int check_address;                  // -1: no check bytes
+  int mirror_address;                 // -1: no copy
   EditRule rule;
 };
 // Country, provider, software-sorting provider, three languages, active sections, EPG,
 // brightness, colour system, start mode, DiSEqC, in this order.
-const std::vector<ListFieldSpec>& ListFields();
+const std::vector<ListFieldLayout>& ListFields();
 
 // Fields with a decimal box and a hex display.
-struct NumberFieldSpec {
+struct NumberFieldLayout {
   std::string_view name;
   int label_key;
   int address;
@@ -65,17 +65,17 @@ struct NumberFieldSpec {
   int check_address;
   EditRule rule;
 };
-const std::vector<NumberFieldSpec>& NumberFields();  // software version, last channel
+const std::vector<NumberFieldLayout>& NumberFields();  // software version, last channel
 
 // Fields of ASCII digits with a text box and a hex display.
-struct DigitFieldSpec {
+struct DigitFieldLayout {
   std::string_view name;
   int label_key;
   int address;
   int size;
   EditRule rule;
 };
-const std::vector<DigitFieldSpec>& DigitFields();  // country code, serial number
+const std::vector<DigitFieldLayout>& DigitFields();  // country code, serial number
 
 struct ListFieldState {
   int selected;  // item position; items().size() is "otro"
@@ -92,8 +92,8 @@ struct DigitFieldState {
 };
 struct SatelliteState {
   std::string name;
-  int band;       // 0 Ku, 1 C
-  int antenna;    // 0 antenna 1, 1 antenna 2
+  int band;     // 0 Ku, 1 C
+  int antenna;  // 0 antenna 1, 1 antenna 2
   std::string frequency;
   int symbol_rate;  // 0 "22000", 1 "27500"
   int fec;          // 0…5, −1 none
@@ -172,7 +172,7 @@ struct FieldRow {
   std::string key;    // e.g. "pais", "satelite_1.frecuencia"
   std::string label;  // the page's label without its trailing colon
   std::string value;
-  std::string hex;    // empty where the page shows no bytes
+  std::string hex;  // empty where the page shows no bytes
 };
 std::vector<FieldRow> DescribeFields(const EepromFieldsView& view, const TextTable& texts);
 

@@ -177,11 +177,11 @@ QWidget* ConfigPage::BuildSerialGroup(TextBindings& bindings) {
 
 void ConfigPage::AddBar(QWidget* parent, QGridLayout* grid, int row, Bar bar, int caption,
                         TextBindings& bindings) {
-  const BarSpec& spec = SpecOf(bar);
+  const BarRange& range = RangeOf(bar);
   AddLabel(grid, row, caption, bindings);
   auto* slider = new QSlider(Qt::Horizontal, parent);
-  slider->setObjectName(QString::fromLatin1(spec.key.data(), static_cast<int>(spec.key.size())));
-  slider->setRange(static_cast<int>(spec.min), static_cast<int>(spec.max));
+  slider->setObjectName(QString::fromLatin1(range.key.data(), static_cast<int>(range.key.size())));
+  slider->setRange(static_cast<int>(range.min), static_cast<int>(range.max));
   auto* value = new QLabel(parent);
   value->setObjectName(slider->objectName() + "Value");
   value->setMinimumWidth(fontMetrics().horizontalAdvance("00000"));
@@ -190,9 +190,9 @@ void ConfigPage::AddBar(QWidget* parent, QGridLayout* grid, int row, Bar bar, in
   grid->addWidget(slider, row, 1);
   grid->setColumnStretch(1, 1);
   grid->addWidget(value, row, 2);
-  if (spec.unit_text_key >= 0) {
+  if (range.unit_text_key >= 0) {
     auto* unit = new QLabel(parent);
-    bindings.Caption(unit, spec.unit_text_key);
+    bindings.Caption(unit, range.unit_text_key);
     grid->addWidget(unit, row, 3);
   }
   connect(slider, &QSlider::valueChanged, this, [this, bar, value](int position) {

@@ -114,7 +114,7 @@ QWidget* InterpretedPage::BuildSingleFields(PageContext& context) {
   };
 
   for (size_t i = 0; i < ListFields().size(); ++i) {
-    const ListFieldSpec& def = ListFields()[i];
+    const ListFieldLayout& def = ListFields()[i];
     add_label(def.label_key);
     auto* list = new QComboBox(box);
     list->setObjectName(Name(def.name, "list"));
@@ -149,7 +149,7 @@ QWidget* InterpretedPage::BuildSingleFields(PageContext& context) {
   }
 
   for (size_t i = 0; i < NumberFields().size(); ++i) {
-    const NumberFieldSpec& def = NumberFields()[i];
+    const NumberFieldLayout& def = NumberFields()[i];
     add_label(def.label_key);
     auto* edit = new QLineEdit(box);
     edit->setObjectName(Name(def.name, "decimal"));
@@ -171,7 +171,7 @@ QWidget* InterpretedPage::BuildSingleFields(PageContext& context) {
   }
 
   for (size_t i = 0; i < DigitFields().size(); ++i) {
-    const DigitFieldSpec& def = DigitFields()[i];
+    const DigitFieldLayout& def = DigitFields()[i];
     add_label(def.label_key);
     auto* edit = new QLineEdit(box);
     edit->setObjectName(Name(def.name, "text"));

@@ -41,20 +41,26 @@ void BM_LoadFlashList(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadFlashList)->Unit(benchmark::kMillisecond);
 
-// The copy of the image, every record encoded, and the search for other copies to wipe.
-void BM_BuildImage(benchmark::State& state) {
+// The full list loaded from its image, for the benchmarks that work on the tables.
+struct LoadedList {
   std::string image = sim::MakeFlashImageWithChannels(2002, 199);
   Settings settings = LargeTables();
   TextTable texts;
   RecordingUser user;
-  ChannelList list(settings, texts, user, ',');
-  if (list.LoadFlashList(image, false) != LoadResult::kLoaded) {
+  ChannelList list{settings, texts, user, ','};
+  bool loaded = list.LoadFlashList(image, false) == LoadResult::kLoaded;
+};
+
+// The copy of the image, every record encoded, and the search for other copies to wipe.
+void BM_BuildImage(benchmark::State& state) {
+  LoadedList loaded;
+  if (!loaded.loaded) {
     state.SkipWithError("the list did not load");
     return;
   }
   for (auto _ : state) {
-    if (!list.BuildImage(image)) state.SkipWithError("the image was not built");
-    benchmark::DoNotOptimize(image.data());
+    if (!loaded.list.BuildImage(loaded.image)) state.SkipWithError("the image was not built");
+    benchmark::DoNotOptimize(loaded.image.data());
   }
 }
 BENCHMARK(BM_BuildImage)->Unit(benchmark::kMillisecond);
@@ -65,15 +71,13 @@ enum class Edit { kDelete, kMove, kPaste };
 
 void BM_EditHundredRows(benchmark::State& state) {
   const auto edit = static_cast<Edit>(state.range(0));
-  const std::string image = sim::MakeFlashImageWithChannels(2002, 199);
-  Settings settings = LargeTables();
-  TextTable texts;
-  RecordingUser user;
-  ChannelList list(settings, texts, user, ',');
-  if (list.LoadFlashList(image, false) != LoadResult::kLoaded) {
+  LoadedList loaded;
+  if (!loaded.loaded) {
     state.SkipWithError("the list did not load");
     return;
   }
+  ChannelList& list = loaded.list;
+  const Settings& settings = loaded.settings;
   const RowRange rows{500, 599};
   const RowLines lines = SplitRowText(RowText(list.channels(), rows.top, rows.bottom));
   ListHistory history;
@@ -104,15 +108,12 @@ BENCHMARK(BM_EditHundredRows)
 
 // A name found only in the last row: the search reads every row.
 void BM_FindChannel(benchmark::State& state) {
-  const std::string image = sim::MakeFlashImageWithChannels(2002, 199);
-  Settings settings = LargeTables();
-  TextTable texts;
-  RecordingUser user;
-  ChannelList list(settings, texts, user, ',');
-  if (list.LoadFlashList(image, false) != LoadResult::kLoaded) {
+  LoadedList loaded;
+  if (!loaded.loaded) {
     state.SkipWithError("the list did not load");
     return;
   }
+  ChannelList& list = loaded.list;
   list.channels().SetCell(2002, ChannelColumn::kNombre, "ZZ ULTIMO");
   for (auto _ : state) {
     const std::optional<int> row = FindChannel(list.channels(), 0, "zz ult");

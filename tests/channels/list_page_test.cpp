@@ -113,6 +113,10 @@ TEST_F(ListPageTest, PositionFieldKeepsDigitsAndAValueInsideTheTable) {
   EXPECT_EQ(PositionAfterChange("x"), "1");
   EXPECT_EQ(PositionAfterLeaving("999", 1000), "999");
   EXPECT_EQ(PositionAfterLeaving("1000", 1000), "1");
+  EXPECT_EQ(PositionInTable("998", 1000), 998);
+  for (const char* outside : {"0", "1000", "", "x"}) {
+    EXPECT_EQ(PositionInTable(outside, 1000), std::nullopt) << outside;
+  }
   EXPECT_EQ(PositionFieldLength(1000), 3);
   EXPECT_EQ(PositionFieldLength(2003), 4);
 }

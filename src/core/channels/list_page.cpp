@@ -89,6 +89,12 @@ std::string PositionAfterLeaving(std::string_view text, int row_count) {
   return std::string(text);
 }
 
+std::optional<int> PositionInTable(std::string_view typed, int row_count) {
+  const std::optional<int64_t> value = ParseDecimalInteger(typed);
+  if (!value || *value <= 0 || *value >= row_count) return std::nullopt;
+  return static_cast<int>(*value);
+}
+
 int PositionFieldLength(int channel_row_count) { return channel_row_count > 1000 ? 4 : 3; }
 
 std::optional<int> FindChannel(const ChannelTable& channels, int selected_top,

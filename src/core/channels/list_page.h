@@ -51,6 +51,9 @@ ListCommands EnabledCommands(const ListState& state);
 // value not below the table's row count reads "1".
 std::string PositionAfterChange(std::string_view text);
 std::string PositionAfterLeaving(std::string_view text, int row_count);
+// The row a "Mover a" position names: 1 … row_count − 1; none for any other text, which the
+// move takes as 1 and the field then shows.
+std::optional<int> PositionInTable(std::string_view typed, int row_count);
 // Three digits, or four while the channel table has more than 1000 rows.
 int PositionFieldLength(int channel_row_count);
 

@@ -563,10 +563,9 @@ void ChannelsPage::MoveRows() {
   const RowRange rows = ShownGrid()->Selection();
   const int row_count =
       TransponderSheetShown() ? list_.transponders().RowCount() : list_.channels().RowCount();
-  const std::optional<int64_t> typed = ParseDecimalInteger(position_->text().toStdString());
-  const int position = typed && *typed > 0 && *typed < row_count ? static_cast<int>(*typed) : 0;
-  if (position == 0) position_->setText("1");
-  const int target = MoveTarget(position, rows, row_count);
+  const std::optional<int> position = PositionInTable(position_->text().toStdString(), row_count);
+  if (!position) position_->setText("1");
+  const int target = MoveTarget(position.value_or(1), rows, row_count);
   if (TransponderSheetShown()) {
     RunEdit([&] {
       MoveTransponderRows(list_.transponders(), list_.channels(), rows, target);
@@ -616,36 +615,7 @@ void ChannelsPage::FindNext(const std::string& text) {
   ShowTransponderBox(channel_grid_->Selection().top);
 }
 
-bool ChannelsPage::ChannelKey(QKeyEvent* event) {
-  if (!list_.list_loaded()) return false;
-  bool used = true;
-  const bool control = event->modifiers() & Qt::ControlModifier;
-  if (control && event->key() == Qt::Key_C) {
-    CopyRows();
-  } else if (control && event->key() == Qt::Key_X) {
-    CutRows();
-  } else if (control && event->key() == Qt::Key_V) {
-    PasteRows();
-  } else if (event->key() == Qt::Key_Backspace) {
-    DeleteRows();
-  } else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-    EditRow();
-  } else if (const int entry =
-                 event->text().size() == 1 ? EncryptionEntryOfKey(event->text()[0].toLatin1()) : -1;
-             entry >= 0) {
-    const RowRange rows = channel_grid_->Selection();
-    RunEdit([&] {
-      SetEncryption(list_.channels(), rows, entry);
-      return std::nullopt;
-    });
-  } else {
-    used = false;
-  }
-  return used;
-}
-
-bool ChannelsPage::TransponderKey(QKeyEvent* event) {
-  if (!list_.list_loaded() || list_.ram_list()) return false;
+bool ChannelsPage::TableKey(QKeyEvent* event) {
   const bool control = event->modifiers() & Qt::ControlModifier;
   if (control && event->key() == Qt::Key_C) {
     CopyRows();
@@ -661,6 +631,26 @@ bool ChannelsPage::TransponderKey(QKeyEvent* event) {
     return false;
   }
   return true;
+}
+
+bool ChannelsPage::ChannelKey(QKeyEvent* event) {
+  if (!list_.list_loaded()) return false;
+  if (TableKey(event)) return true;
+  // "1" … "5" choose an encryption system for the selected channels, "6" none.
+  const int entry =
+      event->text().size() == 1 ? EncryptionEntryOfKey(event->text()[0].toLatin1()) : -1;
+  if (entry < 0) return false;
+  const RowRange rows = channel_grid_->Selection();
+  RunEdit([&] {
+    SetEncryption(list_.channels(), rows, entry);
+    return std::nullopt;
+  });
+  return true;
+}
+
+bool ChannelsPage::TransponderKey(QKeyEvent* event) {
+  if (!list_.list_loaded() || list_.ram_list()) return false;
+  return TableKey(event);
 }
 
 }  // namespace atalaya

@@ -101,6 +101,8 @@ class ChannelsPage : public AnchoredPage {
   // is not a number is named once the edit is done.
   void RunEdit(const std::function<std::optional<ConversionError>()>& edit);
   void SayConversionError(const ConversionError& error);
+  // The keys both grids share (copy, cut, paste, delete, edit); true when the key was one.
+  bool TableKey(QKeyEvent* event);
   bool ChannelKey(QKeyEvent* event);
   bool TransponderKey(QKeyEvent* event);
   // The whole file, or nothing once the user was told why it cannot be read.

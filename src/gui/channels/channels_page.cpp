@@ -22,6 +22,7 @@
 #include "gui/channels/list_grid.h"
 #include "gui/channels/list_grid_model.h"
 #include "gui/channels/transponder_dialog.h"
+#include "gui/shell/keep_to_rule.h"
 #include "gui/shell/page_lock.h"
 #include "platform/files/file_io.h"
 
@@ -189,10 +190,7 @@ void ChannelsPage::BuildCommands(TextBindings& bindings) {
   connect(cut_, &QPushButton::clicked, this, [this] { CutRows(); });
   connect(paste_, &QPushButton::clicked, this, [this] { PasteRows(); });
 
-  connect(position_, &QLineEdit::textEdited, this, [this](const QString& text) {
-    const QString kept = QString::fromStdString(PositionAfterChange(text.toStdString()));
-    if (kept != text) position_->setText(kept);
-  });
+  KeepToRule(position_, [](const std::string& text) { return PositionAfterChange(text); });
   connect(position_, &QLineEdit::editingFinished, this, [this] {
     const int rows =
         TransponderSheetShown() ? list_.transponders().RowCount() : list_.channels().RowCount();

@@ -18,6 +18,7 @@
 
 #include "core/config/field_rules.h"
 #include "core/config/text_keys.h"
+#include "gui/shell/keep_to_rule.h"
 
 namespace atalaya {
 namespace {
@@ -25,8 +26,6 @@ namespace {
 // The caption of each bar, in the settings' order of bars.
 constexpr std::array<int, kBarCount> kBarCaptions = {100, 80,  92,  94,  95,  96,  98,  97,
                                                      99,  104, 102, 101, 103, 223, 277, 232};
-
-QString Text(std::string_view text) { return ToQt(text); }
 
 QGroupBox* AddGroup(const char* name, int caption, TextBindings& bindings) {
   auto* group = new QGroupBox;
@@ -47,7 +46,7 @@ template <typename Entries>
 QComboBox* AddList(QGridLayout* grid, int row, const char* name, const Entries& entries) {
   auto* list = new QComboBox;
   list->setObjectName(name);
-  for (const auto& entry : entries) list->addItem(Text(entry));
+  for (const auto& entry : entries) list->addItem(ToQt(entry));
   grid->addWidget(list, row, 1, 1, 3);
   if (auto* label = qobject_cast<QLabel*>(
           grid->itemAtPosition(row, 0) ? grid->itemAtPosition(row, 0)->widget() : nullptr)) {
@@ -73,24 +72,17 @@ void SetPosition(QComboBox* list, int position) {
 }
 
 void SetText(QLineEdit* field, const std::string& text) {
-  if (field->text() == Text(text)) return;
+  if (field->text() == ToQt(text)) return;
   const QSignalBlocker block(field);
-  field->setText(Text(text));
+  field->setText(ToQt(text));
 }
 
-// A rule applied to every change the user makes; the field shows the result and `store`
-// keeps it.
-void FollowRule(QLineEdit* field, std::function<std::string(const std::string&)> rule,
-                std::function<void(const std::string&)> store) {
-  QObject::connect(field, &QLineEdit::textEdited, field, [=](const QString& typed) {
-    const std::string kept = rule(typed.toStdString());
-    if (Text(kept) != typed) {
-      const int from_end = static_cast<int>(typed.size()) - field->cursorPosition();
-      field->setText(Text(kept));
-      field->setCursorPosition(std::max(0, static_cast<int>(field->text().size()) - from_end));
-    }
-    store(kept);
-  });
+// A rule kept while the user types; `store` takes every text the field is left with.
+template <typename Rule>
+void FollowRule(QLineEdit* field, Rule rule, std::function<void(const std::string&)> store) {
+  KeepToRule(field, rule);
+  QObject::connect(field, &QLineEdit::textEdited, field,
+                   [field, store] { store(field->text().toStdString()); });
 }
 
 }  // namespace
@@ -302,7 +294,7 @@ QWidget* ConfigPage::BuildTuningGroup(TextBindings& bindings) {
     });
   }
 
-  auto* rate_label = new QLabel(Text("Symbol Rate :"));  // its caption is not translated
+  auto* rate_label = new QLabel(ToQt("Symbol Rate :"));  // its caption is not translated
   grid->addWidget(rate_label, row, 0);
   symbol_rates_ = AddList(grid, row++, "ComboBox15", settings_.symbol_rate_files);
   connect(symbol_rates_, &QComboBox::activated, this, [this](int position) {
@@ -444,7 +436,7 @@ QWidget* ConfigPage::BuildPictureGroup(TextBindings& bindings) {
   const std::array<const char*, 3> names = {"Format16x9", "Format4x3", "FormatOriginal"};
   const std::array<std::string_view, 3> captions = {"16:9", "4:3", ""};
   for (size_t i = 0; i < formats_.size(); ++i) {
-    formats_[i] = new QRadioButton(Text(captions[i]));
+    formats_[i] = new QRadioButton(ToQt(captions[i]));
     formats_[i]->setObjectName(names[i]);
     choices->addButton(formats_[i]);
     grid->addWidget(formats_[i], 3 + static_cast<int>(i), 0, 1, 4);
@@ -472,7 +464,7 @@ void ConfigPage::ShowChipFields() {
   const std::array<int, 2> types = {settings_.flash1_type, settings_.flash2_type};
   for (size_t i = 0; i < 2; ++i) {
     const QSignalBlocker block(chip_start_[i]);
-    chip_start_[i]->setEditText(Text(*starts[i]));
+    chip_start_[i]->setEditText(ToQt(*starts[i]));
     SetPosition(chip_type_[i], types[i]);
     chip_start_[i]->setEnabled(custom);
     chip_type_[i]->setEnabled(custom);
@@ -505,7 +497,7 @@ void ConfigPage::ShowSettings() {
   SetPosition(transponder_count_, settings_.transponder_count);
   {
     const QSignalBlocker block(trap_);
-    trap_->setEditText(Text(settings_.trap_address));
+    trap_->setEditText(ToQt(settings_.trap_address));
   }
   SetPosition(model_, settings_.model);
   verify_->setChecked(settings_.verificar_jtag);
@@ -520,7 +512,7 @@ void ConfigPage::ShowSettings() {
 }
 
 void ConfigPage::ShowParallelRoute() {
-  parallel_route_->setText(actions_.parallel_route ? Text(actions_.parallel_route()) : QString());
+  parallel_route_->setText(actions_.parallel_route ? ToQt(actions_.parallel_route()) : QString());
 }
 
 void ConfigPage::RestoreDefaultValues() {

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "core/config/text_keys.h"
+#include "gui/shell/keep_to_rule.h"
 
 namespace atalaya {
 namespace {
@@ -20,18 +21,6 @@ constexpr int kOtherKey = text_key::kOther;
 
 QString Name(std::string_view name, const char* part) {
   return QString("Field_%1_%2").arg(ToQt(name), part);
-}
-
-// Keeps a box's text to its rule while the user types, without moving the cursor needlessly.
-template <typename Rule>
-void KeepToRule(QLineEdit* edit, Rule rule) {
-  QObject::connect(edit, &QLineEdit::textEdited, edit, [edit, rule](const QString& text) {
-    const QString kept = ToQt(rule(text.toStdString()));
-    if (kept == text) return;
-    const int cursor = std::min(edit->cursorPosition(), static_cast<int>(kept.size()));
-    edit->setText(kept);
-    edit->setCursorPosition(cursor);
-  });
 }
 
 // A box is as wide as its longest value, up to a limit, and always tells its whole value in its

@@ -103,12 +103,6 @@ class ConfigPageTest : public ::testing::Test {
     return control;
   }
 
-  // Chooses `position` in a list as the user does, so its change action runs.
-  static void Choose(QComboBox* list, int position) {
-    list->setCurrentIndex(position);
-    emit list->activated(position);
-  }
-
   // Types over the whole text, as a user does after selecting it: the first key replaces it.
   static void Type(QLineEdit* field, const QString& text) {
     field->setFocus();

@@ -37,11 +37,6 @@ class InterpretedPageTest : public ::testing::Test {
     return hex;
   }
 
-  static void Choose(QComboBox* list, int position) {
-    list->setCurrentIndex(position);
-    emit list->activated(position);
-  }
-
   static void TypeAndLeave(QLineEdit* edit, const QString& text) {
     edit->clear();
     QTest::keyClicks(edit, text);

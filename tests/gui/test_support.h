@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -42,6 +43,12 @@ class DataFolder {
  private:
   QTemporaryDir dir_;
 };
+
+// Chooses `position` in a list as the user does, so the list's change action runs.
+inline void Choose(QComboBox* list, int position) {
+  list->setCurrentIndex(position);
+  emit list->activated(position);
+}
 
 // Answers the next file dialog: remembers its filters and chosen filter, picks filter
 // `filter` when not negative, then accepts `name`.

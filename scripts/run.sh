@@ -7,9 +7,10 @@ build_dir=$(cd "${1:-build}" && pwd)
 state_dir="$build_dir/virtual-decoder"
 mkdir -p "$state_dir"
 
-# The virtual decoder keeps its EEPROM between runs, like a real one.
-# It also writes what it holds in memory (frame buffer, flash with the channel list) there.
-"$build_dir/atalaya-virtual-decoder" --eeprom "$state_dir/eeprom.bin" --export "$state_dir" \
+# The virtual decoder keeps its EEPROM and both flash chips between runs, like a real one, so a
+# list sent to it or a firmware programmed is still there next time. It also writes what it
+# holds in memory (frame buffer, flash with the channel list) there.
+"$build_dir/atalaya-virtual-decoder" --state "$state_dir" --export "$state_dir" \
   >"$state_dir/device" 2>"$state_dir/log" &
 decoder=$!
 trap 'kill "$decoder" 2>/dev/null; wait "$decoder" 2>/dev/null || true' EXIT
@@ -30,7 +31,7 @@ if [[ -z "$device" || -z "$lpt" || -z "$trap_file" ]]; then
   cat "$state_dir/log" >&2
   exit 1
 fi
-echo "Decodificador virtual en $device, puerto paralelo en $lpt (EEPROM en $state_dir/eeprom.bin)"
+echo "Decodificador virtual en $device, puerto paralelo en $lpt (su EEPROM y sus flash en $state_dir)"
 echo "Su memoria: $state_dir/frame.bin (imagen de vídeo), $state_dir/flash.bin (flash con canales)"
 
 if [[ -n "${DISPLAY:-}" || -n "${WAYLAND_DISPLAY:-}" ]]; then
@@ -59,17 +60,20 @@ echo "3. Probar el puerto paralelo del decodificador:  atalaya-cli send --port $
 echo "   respuesta: $("$cli" send --port "$device" '%PR?')"
 echo
 echo "4. La lista de canales de su flash:  atalaya-cli channels dump flash.bin"
-"$cli" channels dump "$state_dir/flash.bin" | head -n 8 | cut -c 1-100 | sed 's/^/   /'
+# Into a file first: `head` leaving early would end the listing with SIGPIPE, and pipefail the
+# walkthrough with it.
+"$cli" channels dump "$state_dir/flash.bin" >"$work/list.tsv"
+head -n 8 "$work/list.tsv" | cut -c 1-100 | sed 's/^/   /'
 echo "   ..."
 echo
 echo "5. La imagen de vídeo capturada, en JPEG:  atalaya-cli frame convert frame.bin imagen.jpg"
 "$cli" frame convert "$state_dir/frame.bin" "$state_dir/imagen.jpg"
 echo "   escrita en $state_dir/imagen.jpg"
 echo
-echo "6. Enviar un firmware por los puertos serie y paralelo (la lista de canales de su flash,"
-echo "   a la zona de arranque FFF82000):"
-echo "   atalaya-cli firmware upload --port $device --lpt $lpt --address FFF82000 flash.bin"
-head -c 16384 "$state_dir/flash.bin" >"$work/firmware.bin"
+echo "6. Enviar un firmware por los puertos serie y paralelo (los primeros 16 KiB del que tiene"
+echo "   en su flash, a la zona de arranque FFF82000):"
+echo "   atalaya-cli firmware upload --port $device --lpt $lpt --address FFF82000 firmware.bin"
+head -c 16384 "$state_dir/flash-firmware.bin" >"$work/firmware.bin"
 "$cli" firmware upload --port "$device" --lpt "$lpt" --address FFF82000 "$work/firmware.bin" \
   2>&1 | sed 's/^/   /'
 echo
@@ -84,7 +88,14 @@ echo "   atalaya-cli jtag read 401289A0 40 ram.bin --lpt $lpt"
 "$cli" jtag read 401289A0 40 "$work/ram.bin" --lpt "$lpt" 2>/dev/null
 od -A x -t x1z -N 64 "$work/ram.bin" | sed 's/^/   /'
 
-echo "10. Leer la EEPROM por JTAG, con la rutina trap:"
+echo
+echo "10. Leer por JTAG la cabecera del firmware de su flash (7FE00000):"
+echo "   atalaya-cli jtag read 7FE00000 20 firmware.bin --lpt $lpt"
+"$cli" jtag read 7FE00000 20 "$work/firmware-head.bin" --lpt "$lpt" 2>/dev/null
+od -A x -t x1z -N 32 "$work/firmware-head.bin" | sed 's/^/   /'
+
+echo
+echo "11. Leer la EEPROM por JTAG, con la rutina trap:"
 echo "   atalaya-cli jtag eeprom-read eeprom-jtag.bin --length 40 --lpt $lpt --trap $trap_file"
 "$cli" jtag eeprom-read "$work/eeprom-jtag.bin" --length 40 --lpt "$lpt" --trap "$trap_file" \
   2>/dev/null
@@ -97,8 +108,8 @@ cat <<MSG
 Para abrir la ventana sin pantalla real, con una pantalla virtual: arranque el decodificador
 virtual con un nombre fijo para su dispositivo, abra la ventana en ese nombre y, al cerrarla,
 detenga el decodificador:
-  $build_dir/atalaya-virtual-decoder --eeprom $state_dir/eeprom.bin --link $link \\
+  $build_dir/atalaya-virtual-decoder --state $state_dir --link $link \\
     --lpt-socket $link.sock &
-  xvfb-run -a $build_dir/atalaya --port $link --lpt unix:$link.sock
+  xvfb-run -a $build_dir/atalaya --port $link --lpt unix:$link.sock --trap $state_dir/trap.bin
   kill \$!
 MSG

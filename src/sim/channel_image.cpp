@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/config/cp1252.h"
+#include "sim/firmware_image.h"
 
 namespace atalaya::sim {
 namespace {
@@ -186,12 +187,7 @@ SimChannelList MakeSimChannelList(int channel_count, int transponder_count) {
 
 std::string MakeFlashImage(const SimChannelList& list) {
   std::string image(kSimFlashSize, static_cast<char>(0xFF));
-  // Firmware: the same bytes every time, from a small generator, standing in for code.
-  uint32_t state = 0x2545F491u;
-  for (size_t i = kFirmwareStart; i < kFirmwareEnd; ++i) {
-    state = state * 1664525u + 1013904223u;
-    image[i] = static_cast<char>(state >> 24);
-  }
+  FillCodeLike(image, kFirmwareStart, kFirmwareEnd, 0x2545F491u);
   image.replace(kFirmwareStart + 0x100, 32, "ST20 Receiver firmware 4.12 (c) ");
 
   PutHead(image, kSimTransponderTable, "TPT", 12);

@@ -14,6 +14,7 @@
 #include "core/channels/list_records.h"
 #include "jtag_rig.h"
 #include "sim/channel_image.h"
+#include "sim/firmware_image.h"
 #include "sim/jtag/debug_unit.h"
 #include "sim/state/decoder_memory.h"
 #include "sim/test_picture.h"
@@ -46,6 +47,7 @@ TEST(DebugLinkTest, ReadsEveryAreaAsTheDecoderHoldsIt) {
   std::copy(ram.begin(), ram.end(), rig.state.memory.ram().begin());
   const std::string flash = MakeFlashImageWithChannels();
   const std::string frame = MakeTestFrameBuffer(720);
+  const std::string firmware = MakeFirmwareImage(2u << 20);
   const size_t records = kSimChannelTable + kTableHeadSize;
 
   struct Case {
@@ -61,7 +63,7 @@ TEST(DebugLinkTest, ReadsEveryAreaAsTheDecoderHoldsIt) {
       {0xC00D0000, 256, Bytes(frame, 0, 256)},
       {0xC00D0000 + 0x97F00, 256, Bytes(frame, 0x97F00, 256)},
       {0x60000000 + kSimChannelTable, 256, Bytes(flash, kSimChannelTable, 256)},
-      {0x7FE00000, 256, std::vector<uint8_t>(256, 0xFF)},
+      {0x7FE00000, 256, Bytes(firmware, 0, 256)},
       {0xFFFFFF00, 256, std::vector<uint8_t>(256, 0xFF)},
       // The end of an area cuts the answer short; the status and control words are 8 bytes.
       {0x401FFF80, 128, std::vector<uint8_t>(128, 0)},

@@ -12,6 +12,7 @@
 
 #include "core/channels/list_records.h"
 #include "sim/channel_image.h"
+#include "sim/firmware_image.h"
 #include "sim/test_picture.h"
 
 namespace atalaya::sim {
@@ -101,6 +102,33 @@ TEST(FlashChipTest, OnlyLayoutsThatDescribeAChipAreSound) {
   FlashLayout none = layout;
   none.block_count = 0;
   EXPECT_FALSE(IsSoundFlashLayout(none));
+}
+
+// What the boot loader would check of the firmware chip holds for the image it starts with: the
+// header's length and sum describe the bytes behind it, the trap word points at code, and the
+// space above the firmware is erased for an upgrade. A smaller chip holds the same start.
+TEST(DecoderStateTest, TheFirmwareChipHoldsAFirmwareItsHeaderDescribes) {
+  DecoderState state;
+  PutStartingContents(state);
+  const std::vector<uint8_t>& chip = state.memory.firmware_chip().bytes();
+  const auto le32 = [&chip](size_t at) {
+    return uint32_t{chip[at]} | uint32_t{chip[at + 1]} << 8 | uint32_t{chip[at + 2]} << 16 |
+           uint32_t{chip[at + 3]} << 24;
+  };
+  const uint32_t length = le32(16);
+  ASSERT_EQ(length, chip.size() / 2);
+  uint16_t sum = 0;
+  for (size_t i = 0x40; i < length; ++i) sum = static_cast<uint16_t>(sum + chip[i]);
+  EXPECT_EQ(le32(20), sum);
+  EXPECT_EQ(std::string(chip.begin() + 8, chip.begin() + 16), "ST20FW04");
+  const size_t handler = kStartingTrapHandler - kFirmwareChipStart;
+  EXPECT_NE(std::vector<uint8_t>(chip.begin() + handler, chip.begin() + handler + 4),
+            std::vector<uint8_t>(4, 0xFF));
+  EXPECT_EQ(std::vector<uint8_t>(chip.begin() + length, chip.end()),
+            std::vector<uint8_t>(chip.size() - length, 0xFF));
+
+  const std::string small = MakeFirmwareImage(0x10000);
+  EXPECT_EQ(small, MakeFirmwareImage(2u << 20).substr(0, 0x10000));
 }
 
 TEST(DecoderStateTest, TheRamChannelTableFollowsTheListChip) {

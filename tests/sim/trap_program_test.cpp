@@ -18,6 +18,7 @@
 #include "decoder_process.h"
 #include "hand_trap_pc.h"
 #include "sim/channel_image.h"
+#include "sim/firmware_image.h"
 #include "socket_port.h"
 
 namespace atalaya::sim {
@@ -141,7 +142,7 @@ TEST_F(TrapProgramTest, WhatTheRoutineAndTheSerialSideChangedIsOnDiskAtOnceAndAf
     const std::string routine = FileBytes(started->trap);
     EXPECT_EQ(routine.size(), kTrapRoutineLength);
     EXPECT_TRUE(IsStandInTrap(routine));
-    EXPECT_EQ(FileBytes(state / "flash-firmware.bin"), std::string(2u << 20, '\xFF'));
+    EXPECT_EQ(FileBytes(state / "flash-firmware.bin"), MakeFirmwareImage(2u << 20));
     EXPECT_EQ(FileBytes(state / "flash-list.bin").substr(0, 0x20000),
               MakeFlashImageWithChannels().substr(0, 0x20000));
 
@@ -150,10 +151,10 @@ TEST_F(TrapProgramTest, WhatTheRoutineAndTheSerialSideChangedIsOnDiskAtOnceAndAf
       ASSERT_TRUE(pc.started_routine);
       ASSERT_TRUE(pc.trap.Send(kBuffer, flash_data));
       EXPECT_EQ(
-          pc.trap.Command(kProgram, {{4, 0x7FE10000}, {8, kBuffer}, {12, 252}, {16, kFirmware}}),
+          pc.trap.Command(kProgram, {{4, 0x7FF10000}, {8, kBuffer}, {12, 252}, {16, kFirmware}}),
           4);
       // On disk by the time the PC sees the command done.
-      EXPECT_EQ(FileBytes(state / "flash-firmware.bin").substr(0x10000, 252), Text(flash_data));
+      EXPECT_EQ(FileBytes(state / "flash-firmware.bin").substr(0x110000, 252), Text(flash_data));
       ASSERT_TRUE(pc.trap.Send(kBuffer, eeprom_data));
       EXPECT_EQ(pc.trap.Command(kEepromWrite, {{12, 0xA0}, {16, 0x200}, {20, 0xA0}, {24, kBuffer}}),
                 4);
@@ -173,7 +174,7 @@ TEST_F(TrapProgramTest, WhatTheRoutineAndTheSerialSideChangedIsOnDiskAtOnceAndAf
     ASSERT_EQ(port.Open(), std::nullopt);
     HandJtagPc pc(port, kWaitStartBits);
     pc.BeginConnection();
-    EXPECT_EQ(ReadBytes(pc, 0x7FE10000 + 244, 8),
+    EXPECT_EQ(ReadBytes(pc, 0x7FF10000 + 244, 8),
               std::vector<uint8_t>(flash_data.begin() + 244, flash_data.end()));
     pc.EndConnection();
   }
@@ -238,9 +239,9 @@ TEST_F(TrapProgramTest, TheTrapOptionsSetItsFaults) {
   spoiled[4] ^= 0x01;
   const auto program = [&data](Pc& pc) {
     EXPECT_TRUE(pc.trap.Send(kBuffer, data));
-    EXPECT_EQ(pc.trap.Command(kProgram, {{4, 0x7FE10000}, {8, kBuffer}, {12, 8}, {16, kFirmware}}),
+    EXPECT_EQ(pc.trap.Command(kProgram, {{4, 0x7FF10000}, {8, kBuffer}, {12, 8}, {16, kFirmware}}),
               4);
-    return ReadBytes(pc.pc, 0x7FE10000, 8);
+    return ReadBytes(pc.pc, 0x7FF10000, 8);
   };
   struct Case {
     std::vector<std::string> args;
@@ -254,19 +255,19 @@ TEST_F(TrapProgramTest, TheTrapOptionsSetItsFaults) {
        [](Pc& pc) {
          EXPECT_EQ(pc.trap.Command(kEraseChip, {{16, kFirmware}}, 10), std::nullopt);
        }},
-      {{"--trap-bad-block", "7FE10004"},
+      {{"--trap-bad-block", "7FF10004"},
        true,
        [&](Pc& pc) {
          EXPECT_EQ(program(pc), spoiled);
          EXPECT_EQ(program(pc), spoiled);
        }},
-      {{"--trap-bad-block-once", "0x7fe10004", "--trap-erase-fails"},
+      {{"--trap-bad-block-once", "0x7ff10004", "--trap-erase-fails"},
        true,
        [&](Pc& pc) {
          EXPECT_EQ(program(pc), spoiled);
          EXPECT_EQ(program(pc), data);
          EXPECT_EQ(pc.trap.Command(kEraseChip, {{16, kFirmware}}), 4);
-         EXPECT_EQ(ReadBytes(pc.pc, 0x7FE10000, 8), data);
+         EXPECT_EQ(ReadBytes(pc.pc, 0x7FF10000, 8), data);
        }},
   };
   for (const Case& c : cases) {

@@ -316,12 +316,12 @@ TEST(TrapRoutineTest, ABadBlockReadsBackWrongAlwaysOrOnlyTheFirstTime) {
         EXPECT_EQ(t.rig.pc.ReadBlock(kBlock), expected);
       }
     }
-    // A block elsewhere is never touched by the fault.
+    // An erased block elsewhere is never touched by the fault.
     const std::vector<uint8_t> data = Pattern(256, 0x33);
     ASSERT_TRUE(t.trap.Send(kBuffer, data));
-    ASSERT_EQ(t.trap.Command(kTrapProgramCode, ProgramFields(0x7FE30000, 256, kFirmware)),
+    ASSERT_EQ(t.trap.Command(kTrapProgramCode, ProgramFields(0x7FF30000, 256, kFirmware)),
               kDoneAfter);
-    EXPECT_EQ(t.rig.pc.ReadBlock(0x7FE30000), data);
+    EXPECT_EQ(t.rig.pc.ReadBlock(0x7FF30000), data);
     EXPECT_TRUE(t.state().violations.empty());
   }
 }

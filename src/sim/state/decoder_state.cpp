@@ -6,6 +6,7 @@
 
 #include "core/channels/list_records.h"
 #include "sim/channel_image.h"
+#include "sim/firmware_image.h"
 #include "sim/test_picture.h"
 
 namespace atalaya::sim {
@@ -24,6 +25,7 @@ DecoderState::DecoderState(const FlashLayout& firmware_chip, const FlashLayout& 
 }
 
 void PutStartingContents(DecoderState& state) {
+  state.memory.firmware_chip().Load(MakeFirmwareImage(state.memory.firmware_chip().size()));
   state.memory.list_chip().Load(MakeFlashImageWithChannels());
   CopyChannelTableToRam(state);
 

@@ -62,9 +62,10 @@ struct DecoderState {
   std::vector<std::string> violations;
 };
 
-// What a decoder in use holds beyond its EEPROM: the channel list in its list chip and, as the
-// running firmware keeps it, as a RAM channel table at kRamChannelTable; and a test picture in
-// its frame buffer, so a capture or a read of either list shows something real.
+// What a decoder in use holds beyond its EEPROM: its firmware in the firmware chip
+// (MakeFirmwareImage), the channel list in its list chip and, as the running firmware keeps it,
+// as a RAM channel table at kRamChannelTable; and a test picture in its frame buffer, so a
+// capture, a read of either chip or of either list shows something real.
 void PutStartingContents(DecoderState& state);
 
 // What the running firmware does at start: copies the channel records of the list chip's table

@@ -66,16 +66,19 @@ test-asan: deps $(ASAN_DIR)/build.ninja
 	cmake --build $(ASAN_DIR) -j $(JOBS) --target $(ASAN_TARGETS)
 	ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS)
 
-# The core's tests, the worker-thread bridge of long tasks among them, and JTAG receives run on a
-# worker thread through that bridge, under ThreadSanitizer.
+# The core's tests, the worker-thread bridge of long tasks among them, and every operation the
+# window runs on a worker thread (each JTAG operation, the bytes of a firmware upload) through
+# that bridge, under ThreadSanitizer.
 $(TSAN_DIR)/build.ninja: CMakeLists.txt | deps
 	CC=clang CXX=clang++ cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
 	  -DATALAYA_TSAN=ON
 
 test-tsan: deps $(TSAN_DIR)/build.ninja
-	cmake --build $(TSAN_DIR) -j $(JOBS) --target atalaya_core_tests atalaya_jtag_tests
+	cmake --build $(TSAN_DIR) -j $(JOBS) --target atalaya_core_tests atalaya_jtag_tests \
+	  atalaya_lpt_tests
 	TSAN_OPTIONS=halt_on_error=1 $(TSAN_DIR)/atalaya_core_tests
 	TSAN_OPTIONS=halt_on_error=1 $(TSAN_DIR)/atalaya_jtag_tests --gtest_filter='JtagWorker*'
+	TSAN_OPTIONS=halt_on_error=1 $(TSAN_DIR)/atalaya_lpt_tests --gtest_filter='*Worker*'
 
 $(FUZZ_DIR)/build.ninja: CMakeLists.txt | deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \

@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 #include "core/eeprom/hex_value.h"
 #include "core/service/checksum.h"
+#include "core/shell/task_bridge.h"
 #include "lpt/lpt_rig.h"
 #include "service/in_memory_rig.h"
+#include "support/owner_loop.h"
 
 namespace atalaya {
 namespace {
@@ -222,6 +226,40 @@ TEST(FirmwareUploadTest, ByteErrorsAreCountedRecoveredAndTheStopIsSaid) {
     }
     EXPECT_FALSE(rig.pages.locked) << c.name;
   }
+}
+
+// The bytes go as the window sends them: on a worker thread whose reports reach the link's
+// thread through the task bridge, which keeps running meanwhile. Runs under ThreadSanitizer in
+// `make test`.
+TEST(FirmwareUploadWorkerTest, TheBytesGoOnAWorkerAndTheirErrorsReachTheOwner) {
+  UploadRig rig({.nack_byte = 5});
+  OwnerLoop loop;
+  ReportBuffer buffer;
+  QuestionBridge bridge(rig.user, [&loop](std::function<void()> call) { loop.Post(call); });
+  rig.upload.set_transfer_runner([&](FirmwareUpload::Work work, std::function<void()> then) {
+    std::atomic<bool> finished = false;
+    std::thread worker([&] {
+      work(buffer, buffer, bridge);
+      finished = true;
+    });
+    loop.RunUntil([&] { return finished.load(); }, [&] { buffer.FlushTo(rig.status, rig.log); });
+    worker.join();
+    loop.Drain();
+    buffer.FlushTo(rig.status, rig.log);
+    then();
+  });
+  const std::vector<uint8_t> firmware = Firmware(300);
+  ASSERT_TRUE(rig.upload.Start(firmware, OptionsFor(0)));
+  rig.DeliverOne();  // the announcement's answer starts the transfer
+  rig.Run();
+  EXPECT_EQ(rig.upload_outcomes, std::vector<UploadOutcome>{UploadOutcome::kSuccess});
+  EXPECT_EQ(rig.user.information, std::vector<std::string>{kComplete});
+  EXPECT_EQ(rig.status.errors_shown.back(), 1);
+  EXPECT_TRUE(
+      rig.Logged("Error en la posición 5. Continuo la transmisión corrigiendo el error..."));
+  EXPECT_TRUE(rig.Logged("Cerrando LPT1"));
+  EXPECT_EQ(rig.Memory(0x7FE00000, firmware.size()), firmware);
+  EXPECT_FALSE(rig.pages.locked);
 }
 
 TEST(FirmwareUploadTest, AnEmptyFileGoesThroughEveryStep) {

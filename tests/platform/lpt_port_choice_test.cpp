@@ -105,7 +105,7 @@ TEST(LptTargetTest, EachFormIsReadWrittenBackAndDescribedAsItsBackendDescribesIt
     EXPECT_EQ(*target, c.target);
     EXPECT_EQ(LptTargetText(*target), c.written_back);
     EXPECT_EQ(ParseLptTarget(LptTargetText(*target)), target);
-    EXPECT_EQ(DescribeLptTarget(*target), c.description);
+    EXPECT_EQ(DescribeLptTarget(*target, texts), c.description);
     EXPECT_EQ(MakePortIo(*target, texts)->Describe(), c.description);
   }
 }

@@ -99,6 +99,16 @@ constexpr std::array<ExtraDefault, kExtraTextCount> kExtraDefaults = {{
     {"LptRoute", "Se usará :"},
     {"LptRouteForRun", "Esta sesión usa el puerto indicado con --lpt :"},
     {"LptRouteDirect", "(acceso directo: hace falta ser root o tener CAP_SYS_RAWIO)"},
+    {"PictureFileFilter", "Archivo Bitmap de Windows (BMP)|*.bmp|Archivo JPEG (JPG)|*.jpg|"},
+    {"CreditsDesign", "Programación y diseño:"},
+    {"CreditsTeam", "el equipo de desarrollo de Atalaya"},
+    {"CreditsVirtualDecoder", "Decodificador virtual:"},
+    {"CreditsTranslation", "Traducción al inglés:"},
+    {"CreditsTesting", "Pruebas con decodificadores reales:"},
+    {"CreditsTesters", "los técnicos que nos enviaron sus informes"},
+    {"CreditsThanks", "Gracias a todos los que aportaron"},
+    {"CreditsThanksEnd", "datos de sus decodificadores."},
+    {"LptDirectIo", "E/S directa"},
 }};
 
 const std::string kNoText;

@@ -72,8 +72,20 @@ enum class ExtraText {
   kLptRoute,
   kLptRouteForRun,
   kLptRouteDirect,
+  kPictureFileFilter,
+  // The lines of the about page's scrolling credits.
+  kCreditsDesign,
+  kCreditsTeam,
+  kCreditsVirtualDecoder,
+  kCreditsTranslation,
+  kCreditsTesting,
+  kCreditsTesters,
+  kCreditsThanks,
+  kCreditsThanksEnd,
+  // A parallel port reached by direct I/O, as the log and the configuration page name it.
+  kLptDirectIo,
 };
-inline constexpr int kExtraTextCount = 50;
+inline constexpr int kExtraTextCount = 60;
 
 bool IsTextKey(int key);
 

@@ -13,9 +13,7 @@ namespace atalaya {
 
 namespace {
 
-// "Guardar como..." offers these two, the JPEG one chosen.
-constexpr std::string_view kSaveFilter =
-    "Archivo Bitmap de Windows (BMP)|*.bmp|Archivo JPEG (JPG)|*.jpg|";
+// "Guardar como..." offers the two entries of ExtraText::kPictureFileFilter, the JPEG one chosen.
 constexpr int kBmpFilter = 0;
 constexpr int kJpegFilter = 1;
 
@@ -123,7 +121,8 @@ void PicturePage::AskAndLoad() {
 
 void PicturePage::AskAndSave() {
   int filter = kJpegFilter;
-  const QString path = context_.dialogs.AskSaveFile(this, kSaveFilter, filter, QString());
+  const QString path = context_.dialogs.AskSaveFile(
+      this, context_.texts.Text(ExtraText::kPictureFileFilter), filter, QString());
   if (path.isEmpty()) return;
   // A typed extension decides; a bare name has been given the chosen entry's by the dialog.
   const PictureFileType chosen =

@@ -37,23 +37,24 @@ QPixmap Banner() {
   return banner;
 }
 
-QStringList CreditLines() {
+QStringList CreditLines(const TextTable& texts) {
+  const QString team = ToQt(texts.Text(ExtraText::kCreditsTeam));
   return {"Atalaya",
           "",
-          "Programación y diseño:",
-          "el equipo de desarrollo de Atalaya",
+          ToQt(texts.Text(ExtraText::kCreditsDesign)),
+          team,
           "",
-          "Decodificador virtual:",
-          "el equipo de desarrollo de Atalaya",
+          ToQt(texts.Text(ExtraText::kCreditsVirtualDecoder)),
+          team,
           "",
-          "Traducción al inglés:",
-          "el equipo de desarrollo de Atalaya",
+          ToQt(texts.Text(ExtraText::kCreditsTranslation)),
+          team,
           "",
-          "Pruebas con decodificadores reales:",
-          "los técnicos que nos enviaron sus informes",
+          ToQt(texts.Text(ExtraText::kCreditsTesting)),
+          ToQt(texts.Text(ExtraText::kCreditsTesters)),
           "",
-          "Gracias a todos los que aportaron",
-          "datos de sus decodificadores."};
+          ToQt(texts.Text(ExtraText::kCreditsThanks)),
+          ToQt(texts.Text(ExtraText::kCreditsThanksEnd))};
 }
 
 }  // namespace
@@ -82,8 +83,10 @@ AboutPage::AboutPage(PageContext& context, QWidget* parent) : AnchoredPage(paren
   heading->setAlignment(Qt::AlignCenter);
   context.bindings.Caption(heading, text_key::kCreditsHeading);
 
-  credits_ = new ScrollingCredits(CreditLines(), panel_);
+  credits_ = new ScrollingCredits(panel_);
   credits_->setObjectName("Credits");
+  context.bindings.Add(
+      [credits = credits_](const TextTable& texts) { credits->SetLines(CreditLines(texts)); });
   credits_->setMinimumHeight(150);
 
   auto* invitation = new QLabel(panel_);

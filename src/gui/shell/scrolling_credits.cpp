@@ -4,10 +4,14 @@
 
 namespace atalaya {
 
-ScrollingCredits::ScrollingCredits(QStringList lines, QWidget* parent)
-    : QWidget(parent), lines_(std::move(lines)) {
+ScrollingCredits::ScrollingCredits(QWidget* parent) : QWidget(parent) {
   timer_.setInterval(50);
   connect(&timer_, &QTimer::timeout, this, [this] { Step(); });
+}
+
+void ScrollingCredits::SetLines(QStringList lines) {
+  lines_ = std::move(lines);
+  update();
 }
 
 void ScrollingCredits::showEvent(QShowEvent* event) {

@@ -9,7 +9,11 @@ namespace atalaya {
 // A list of names that scrolls upwards one pixel every 50 ms, only while it is on screen.
 class ScrollingCredits : public QWidget {
  public:
-  explicit ScrollingCredits(QStringList lines, QWidget* parent = nullptr);
+  explicit ScrollingCredits(QWidget* parent = nullptr);
+
+  // The lines change with the language; the scrolling goes on from where it is.
+  void SetLines(QStringList lines);
+  const QStringList& lines() const { return lines_; }
 
   bool IsScrolling() const { return timer_.isActive(); }
   int offset() const { return offset_; }

@@ -116,7 +116,7 @@ std::string DirectIoPort::Describe() const {
   LptTarget target;
   target.kind = LptTarget::Kind::kDirectIo;
   target.base = base_;
-  return DescribeLptTarget(target);
+  return DescribeLptTarget(target, texts_);
 }
 
 }  // namespace atalaya

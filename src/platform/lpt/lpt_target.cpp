@@ -97,12 +97,12 @@ std::string LptTargetText(const LptTarget& target) {
   return {};
 }
 
-std::string DescribeLptTarget(const LptTarget& target) {
+std::string DescribeLptTarget(const LptTarget& target, const TextTable& texts) {
   switch (target.kind) {
     case LptTarget::Kind::kPpdev:
       return "ppdev " + target.path;
     case LptTarget::Kind::kDirectIo:
-      return "E/S directa " + HexAddress(target.base);
+      return texts.Text(ExtraText::kLptDirectIo) + " " + HexAddress(target.base);
     case LptTarget::Kind::kUnixSocket:
       return "unix " + target.path;
     case LptTarget::Kind::kTcpSocket:

@@ -38,9 +38,9 @@ std::optional<LptTarget> ParseLptTarget(std::string_view text);
 std::string BadLptTargetMessage(const TextTable& texts, std::string_view text);
 // An LptTarget written back as --lpt takes it ("unix:/tmp/x.sock"); ParseLptTarget reads it back.
 std::string LptTargetText(const LptTarget& target);
-// An LptTarget told to a person: "ppdev /dev/parport0", "E/S directa 0x378", "unix /tmp/x.sock",
-// "tcp host:5000". Each backend's Describe() says the same.
-std::string DescribeLptTarget(const LptTarget& target);
+// An LptTarget told to a person: "ppdev /dev/parport0", "E/S directa 0x378" (in the language of
+// `texts`), "unix /tmp/x.sock", "tcp host:5000". Each backend's Describe() says the same.
+std::string DescribeLptTarget(const LptTarget& target, const TextTable& texts);
 // An I/O address as this program writes it: "0x378", "0xA068".
 std::string HexAddress(uint16_t address);
 

@@ -36,10 +36,10 @@ std::string ParallelPortRoute(const std::string& lpt, uint16_t base, const TextT
   if (!lpt.empty()) {
     const std::optional<LptTarget> target = ParseLptTarget(lpt);
     if (!target) return BadLptTargetMessage(texts, lpt);
-    return texts.Text(ExtraText::kLptRouteForRun) + " " + DescribeLptTarget(*target);
+    return texts.Text(ExtraText::kLptRouteForRun) + " " + DescribeLptTarget(*target, texts);
   }
   const LptTarget target = DefaultLptTarget(base, paths);
-  std::string route = texts.Text(ExtraText::kLptRoute) + " " + DescribeLptTarget(target);
+  std::string route = texts.Text(ExtraText::kLptRoute) + " " + DescribeLptTarget(target, texts);
   if (target.kind == LptTarget::Kind::kDirectIo) {
     route += " " + texts.Text(ExtraText::kLptRouteDirect);
   }

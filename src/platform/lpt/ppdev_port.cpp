@@ -255,7 +255,7 @@ std::string PpdevPort::Describe() const {
   LptTarget target;
   target.kind = LptTarget::Kind::kPpdev;
   target.path = device_;
-  return DescribeLptTarget(target);
+  return DescribeLptTarget(target, texts_);
 }
 
 }  // namespace atalaya

@@ -149,7 +149,7 @@ void SocketPort::Out(uint16_t offset, uint8_t value) {
   Queue(kWrite, offset, value);
 }
 
-std::string SocketPort::Describe() const { return DescribeLptTarget(target_); }
+std::string SocketPort::Describe() const { return DescribeLptTarget(target_, texts_); }
 
 void SocketPort::RequireConnection() {
   if (lost_error_ >= 0) Lost(lost_error_);

@@ -25,27 +25,6 @@
 
 namespace atalaya {
 
-const char kChannelsUsage[] =
-    "uso:\n"
-    "  atalaya-cli channels dump IMAGEN [--ram] [--tcs-section N] [--tpt-section N]\n"
-    "                        [--format tsv|html|json] [--table channels|transponders]\n"
-    "                        [--decimal ,|.]\n"
-    "  atalaya-cli channels rebuild IMAGEN SALIDA [--tcs-section N] [--tpt-section N]\n"
-    "                        [--channels ARCHIVO.tsv] [--transponders ARCHIVO.tsv]\n"
-    "                        [--decimal ,|.]\n"
-    "\n"
-    "dump escribe en la salida estándar la tabla de canales (o la de transpondedores) de una\n"
-    "imagen FLASH, o con --ram de una imagen RAM, en el texto de \"Guardar como...\" (tsv), en\n"
-    "HTML o en JSON. N es un número de sección en hexadecimal (1D es la sección 1D0000) y\n"
-    "elige la copia cuando la imagen tiene la tabla en varias secciones. El separador decimal\n"
-    "de FREC es el del idioma del sistema salvo que se indique con --decimal.\n"
-    "rebuild vuelve a escribir la lista en SALIDA; N es la sección de destino de cada tabla\n"
-    "(por defecto, donde se encontró) y elige también la copia que se lee. Con --channels o\n"
-    "--transponders, las filas de la tabla pasan a ser las del archivo, en el texto que escribe\n"
-    "dump (editado, por ejemplo, en una hoja de cálculo); las filas que falten quedan vacías.\n"
-    "El separador decimal de FREC en el archivo es el del idioma del sistema salvo que se\n"
-    "indique con --decimal. Un archivo con un error no cambia nada: SALIDA no se escribe.\n";
-
 namespace {
 
 struct ChannelsRequest {
@@ -78,15 +57,21 @@ std::optional<size_t> SectionNumber(std::string_view text) {
 // Turns the values typed into the request; the reason when one is refused.
 struct TypedValues {
   std::optional<std::string> tcs_section, tpt_section, format, table, decimal;
+  bool json = false;  // --json: --format json, for scripts
 };
 
-std::optional<std::string> TakeValues(const TypedValues& typed, ChannelsRequest& request) {
+std::optional<std::string> TakeValues(const TypedValues& typed, ChannelsRequest& request,
+                                      const CliTexts& cli) {
   for (const auto& [value, section] : {std::pair{&typed.tcs_section, &request.tcs_section},
                                        std::pair{&typed.tpt_section, &request.tpt_section}}) {
     if (!*value) continue;
     *section = SectionNumber(**value);
-    if (!*section) return "sección no válida: " + **value;
+    if (!*section) return cli.Format(CliText::kBadSection, {**value});
   }
+  if (typed.json && typed.format && *typed.format != "json") {
+    return cli.Format(CliText::kJsonWithOtherFormat, {*typed.format});
+  }
+  if (typed.json) request.format = ChannelsRequest::Format::kJson;
   if (typed.format) {
     if (*typed.format == "tsv") {
       request.format = ChannelsRequest::Format::kTsv;
@@ -95,18 +80,18 @@ std::optional<std::string> TakeValues(const TypedValues& typed, ChannelsRequest&
     } else if (*typed.format == "json") {
       request.format = ChannelsRequest::Format::kJson;
     } else {
-      return "formato no válido: " + *typed.format;
+      return cli.Format(CliText::kBadFormat, {*typed.format});
     }
   }
   if (typed.table) {
     if (*typed.table != "channels" && *typed.table != "transponders") {
-      return "tabla no válida: " + *typed.table;
+      return cli.Format(CliText::kBadTable, {*typed.table});
     }
     request.transponders = *typed.table == "transponders";
   }
   if (typed.decimal) {
     if (*typed.decimal != "," && *typed.decimal != ".") {
-      return "separador decimal no válido: " + *typed.decimal;
+      return cli.Format(CliText::kBadDecimal, {*typed.decimal});
     }
     request.decimal_separator = (*typed.decimal)[0];
   }
@@ -114,83 +99,84 @@ std::optional<std::string> TakeValues(const TypedValues& typed, ChannelsRequest&
 }
 
 // The options of a dump; hidden on a rebuild, which refuses them by name.
-void AddDumpOptions(CLI::App& app, TypedValues& typed, bool& ram) {
-  app.add_flag("--ram", ram, "la imagen es de RAM, no de FLASH");
-  AddValue(app, "--format", typed.format, "tsv|html|json", "formato de salida (por defecto tsv)");
-  AddValue(app, "--table", typed.table, "channels|transponders",
-           "tabla escrita (por defecto channels)");
+void AddDumpOptions(CLI::App& app, TypedValues& typed, bool& ram, const CliTexts& cli) {
+  app.add_flag("--ram", ram, cli.Text(CliText::kRamOption));
+  AddValue(app, "--format", typed.format, "tsv|html|json", cli.Text(CliText::kOutputFormatOption));
+  app.add_flag("--json", typed.json, cli.Text(CliText::kJsonDumpOption));
+  AddValue(app, "--table", typed.table, "channels|transponders", cli.Text(CliText::kTableOption));
 }
 
 // The command line, or the reason it is refused; `help` the help asked for instead.
 std::optional<ChannelsRequest> ParseRequest(const std::vector<std::string>& arguments,
-                                            std::string& why, std::string& help) {
+                                            std::string& why, std::string& help,
+                                            const CliTexts& cli) {
   ChannelsRequest request;
   TypedValues typed;
   std::string data_dir;
   std::string image, output;
   CLI::App app("", "atalaya-cli channels");
-  PrepareCommandLine(app, "La lista de canales de un archivo de imagen, sin decodificador.");
-  AddValue(app, "--data-dir", data_dir, "CARPETA", "carpeta de datos");
+  PrepareCommandLine(app, cli.Text(CliText::kChannelsDescription), cli);
+  AddValue(app, "--data-dir", data_dir, cli.Text(CliText::kFolderName),
+           cli.Text(CliText::kDataDirOption));
   app.fallthrough();
-  CLI::App* dump = app.add_subcommand("dump", "escribe una tabla de IMAGEN en la salida estándar");
-  CLI::App* rebuild =
-      app.add_subcommand("rebuild", "vuelve a escribir la lista de IMAGEN en SALIDA");
-  dump->add_option("IMAGEN", image, "imagen FLASH, o RAM con --ram")->type_name("");
-  rebuild->add_option("IMAGEN", image, "imagen FLASH")->type_name("");
-  rebuild->add_option("SALIDA", output, "archivo escrito")->type_name("");
+  CLI::App* dump = app.add_subcommand("dump", cli.Text(CliText::kDumpDescription));
+  CLI::App* rebuild = app.add_subcommand("rebuild", cli.Text(CliText::kRebuildDescription));
+  const std::string image_name = cli.Text(CliText::kImageName);
+  CLI::Option* dump_image =
+      dump->add_option(image_name, image, cli.Text(CliText::kDumpImage))->type_name("");
+  rebuild->add_option(image_name, image, cli.Text(CliText::kRebuildImage))->type_name("");
+  CLI::Option* rebuild_output =
+      rebuild->add_option(cli.Text(CliText::kOutputName), output, cli.Text(CliText::kWrittenFile))
+          ->type_name("");
   for (CLI::App* sub : {dump, rebuild}) {
-    AddValue(*sub, "--tcs-section", typed.tcs_section, "N",
-             "sección de la tabla de canales, en hexadecimal (1D es 1D0000)");
-    AddValue(*sub, "--tpt-section", typed.tpt_section, "N",
-             "sección de la tabla de transpondedores, en hexadecimal");
+    AddValue(*sub, "--tcs-section", typed.tcs_section, "N", cli.Text(CliText::kTcsSectionOption));
+    AddValue(*sub, "--tpt-section", typed.tpt_section, "N", cli.Text(CliText::kTptSectionOption));
   }
-  AddDumpOptions(*dump, typed, request.ram);
-  AddDumpOptions(*rebuild, typed, request.ram);
-  for (const char* name : {"--ram", "--format", "--table"}) rebuild->get_option(name)->group("");
+  AddDumpOptions(*dump, typed, request.ram, cli);
+  AddDumpOptions(*rebuild, typed, request.ram, cli);
+  for (const char* name : {"--ram", "--format", "--json", "--table"}) {
+    rebuild->get_option(name)->group("");
+  }
   // A rebuild reads FREC from its TSV files, so it takes the separator a dump wrote them with.
-  AddValue(*dump, "--decimal", typed.decimal, ",|.",
-           "separador decimal de FREC (por defecto, el del idioma del sistema)");
-  AddValue(*rebuild, "--decimal", typed.decimal, ",|.",
-           "separador decimal de FREC en los archivos TSV (por defecto, el del idioma del "
-           "sistema)");
-  AddValue(*rebuild, "--channels", request.channels_file, "ARCHIVO.tsv",
-           "filas de la tabla de canales, en el texto que escribe dump");
-  AddValue(*rebuild, "--transponders", request.transponders_file, "ARCHIVO.tsv",
-           "filas de la tabla de transpondedores, en el texto que escribe dump");
+  AddValue(*dump, "--decimal", typed.decimal, ",|.", cli.Text(CliText::kDumpDecimalOption));
+  AddValue(*rebuild, "--decimal", typed.decimal, ",|.", cli.Text(CliText::kRebuildDecimalOption));
+  const std::string tsv_file = cli.Text(CliText::kTsvFileName);
+  AddValue(*rebuild, "--channels", request.channels_file, tsv_file,
+           cli.Text(CliText::kChannelsFileOption));
+  AddValue(*rebuild, "--transponders", request.transponders_file, tsv_file,
+           cli.Text(CliText::kTranspondersFileOption));
 
-  const auto refuse = [&why](std::string reason) {
-    why = std::move(reason);
+  const auto refuse = [&why, &cli](CliText reason) {
+    why = cli.Text(reason);
     return std::nullopt;
   };
-  const AreaLine line = ReadAreaLine(app, arguments, "dump o rebuild");
+  const AreaLine line = ReadAreaLine(app, arguments, cli.Text(CliText::kChannelsSubcommands), cli);
   if (line.outcome == AreaLine::Outcome::kHelp) {
     help = line.text;
     return std::nullopt;
   }
-  if (line.outcome == AreaLine::Outcome::kRefused) return refuse(line.text);
-  if (const auto refusal = TakeValues(typed, request)) return refuse(*refusal);
+  if (line.outcome == AreaLine::Outcome::kRefused) {
+    why = line.text;
+    return std::nullopt;
+  }
+  if (auto refusal = TakeValues(typed, request, cli)) {
+    why = std::move(*refusal);
+    return std::nullopt;
+  }
   const CLI::App* chosen = line.chosen;
   const std::vector<std::string>& rest = line.rest;
   if (chosen == dump) {
-    if (dump->count("IMAGEN") != 1 || !rest.empty()) {
-      return refuse("dump necesita exactamente una imagen");
-    }
+    if (dump_image->count() != 1 || !rest.empty()) return refuse(CliText::kDumpNeedsImage);
     request.image = image;
     if (request.ram && (request.tcs_section || request.tpt_section)) {
-      return refuse("una imagen RAM no tiene secciones");
+      return refuse(CliText::kRamHasNoSections);
     }
     return request;
   }
-  if (rebuild->count("SALIDA") != 1 || !rest.empty()) {
-    return refuse("rebuild necesita una imagen y un archivo de salida");
-  }
+  if (rebuild_output->count() != 1 || !rest.empty()) return refuse(CliText::kRebuildNeedsFiles);
   const bool dump_only =
       request.ram || request.format != ChannelsRequest::Format::kTsv || request.transponders;
-  if (dump_only) {
-    return refuse(
-        "rebuild solo admite --tcs-section, --tpt-section, --channels, --transponders y "
-        "--decimal");
-  }
+  if (dump_only) return refuse(CliText::kRebuildOptionsOnly);
   request.action = ChannelsRequest::Action::kRebuild;
   request.image = image;
   request.output = output;
@@ -206,7 +192,8 @@ std::string SectionName(size_t section) {
 // Answers the section chooser with the sections given on the command line.
 class CommandLineChooser : public CliOperator {
  public:
-  explicit CommandLineChooser(const SectionChoice& choice) : choice_(choice) {}
+  CommandLineChooser(const SectionChoice& choice, const CliTexts& cli)
+      : CliOperator(cli), choice_(choice) {}
 
   std::optional<size_t> ChooseSection(const std::vector<SectionRow>& rows) override {
     return ChosenSectionRow(rows, choice_);
@@ -219,7 +206,7 @@ class CommandLineChooser : public CliOperator {
 // Says what is missing from the sections chosen, listing the copies of tables still to be
 // chosen; true when nothing is.
 bool ChoicesComplete(std::string_view image, const SectionChoice& choice, bool required,
-                     const TextTable& texts, Operator& user) {
+                     const TextTable& texts, const CliTexts& cli, Operator& user) {
   const std::array<TableChoice, 2> tables = CheckSectionChoice(image, choice, required);
   if (ChoiceComplete(tables)) return true;
   std::string missing;  // sections named that hold no copy
@@ -229,13 +216,13 @@ bool ChoicesComplete(std::string_view image, const SectionChoice& choice, bool r
     const std::optional<size_t>& chosen = channels ? choice.tcs : choice.tpt;
     const std::string option = channels ? "--tcs-section" : "--tpt-section";
     if (table.named_section_empty) {
-      missing += "No hay ninguna tabla " + std::string(table.marker) + " en la sección " +
-                 SectionName(*chosen) + ".\n";
+      missing +=
+          cli.Format(CliText::kNoTableInSection, {table.marker, SectionName(*chosen)}) + "\n";
     }
     if (!table.needs_choice) continue;
-    listing += "La tabla " + std::string(table.marker) + " está en " +
-               std::to_string(table.copies.size()) + " secciones; elija una con " + option +
-               " N.\n";
+    listing += cli.Format(CliText::kTableInSections,
+                          {table.marker, std::to_string(table.copies.size()), option}) +
+               "\n";
     listing += "  " + texts.Text(text_key::kSectionColumn) + "  " +
                texts.Text(text_key::kContentColumn) + "\n";
     for (const size_t copy : table.copies) {
@@ -310,8 +297,8 @@ bool ImportFile(
   return true;
 }
 
-int Rebuild(const ChannelsRequest& request, const TextTable& texts, Settings& settings,
-            std::string& image, ChannelList& list, Operator& user) {
+int Rebuild(const ChannelsRequest& request, const TextTable& texts, const CliTexts& cli,
+            Settings& settings, std::string& image, ChannelList& list, Operator& user) {
   const LoadResult result = list.LoadFlashList(image, false);
   if (result != LoadResult::kLoaded) {
     if (const std::optional<int> key = LoadFailureTextKey(result)) user.ShowError(texts.Text(*key));
@@ -321,14 +308,14 @@ int Rebuild(const ChannelsRequest& request, const TextTable& texts, Settings& se
   if (request.tcs_section) settings.tcs = static_cast<int>(*request.tcs_section);
   if (request.tpt_section) settings.tpt = static_cast<int>(*request.tpt_section);
   if ((request.tcs_section || request.tpt_section) && settings.tcs == settings.tpt) {
-    user.ShowError("Las tablas TCS y TPT no pueden estar en la misma sección (" +
-                   SectionName(static_cast<size_t>(settings.tcs)) + ").");
+    user.ShowError(
+        cli.Format(CliText::kSameSection, {SectionName(static_cast<size_t>(settings.tcs))}));
     return kExitUsage;
   }
   // A table moved beyond the end of the image would be lost with every copy wiped.
   for (const std::optional<size_t>& section : {request.tcs_section, request.tpt_section}) {
     if (section && *section * kSectionSize + kTableHeadSize > image.size()) {
-      user.ShowError("La sección " + SectionName(*section) + " queda fuera de la imagen.");
+      user.ShowError(cli.Format(CliText::kSectionOutsideImage, {SectionName(*section)}));
       return kExitFailed;
     }
   }
@@ -368,27 +355,29 @@ int RunChannelsCommand(const std::vector<std::string>& arguments, const TextTabl
                        const Settings& settings) {
   std::string why;
   std::string help;
-  const std::optional<ChannelsRequest> request = ParseRequest(arguments, why, help);
+  const CliTexts cli(CliLanguageOf(settings));
+  const std::optional<ChannelsRequest> request = ParseRequest(arguments, why, help, cli);
   if (!help.empty()) {
     std::fputs(help.c_str(), stdout);
     return 0;
   }
   if (!request) {
-    std::fprintf(stderr, "atalaya-cli channels: %s\n\n%s", why.c_str(), kChannelsUsage);
+    std::fprintf(stderr, "atalaya-cli channels: %s\n\n%s", why.c_str(),
+                 cli.Usage(CliUsage::kChannels).c_str());
     return kExitUsage;
   }
   const SectionChoice choice{request->tcs_section, request->tpt_section};
-  CommandLineChooser user(choice);
+  CommandLineChooser user(choice, cli);
   std::string image;
   if (!ReadImage(request->image, image, texts, user)) return kExitFailed;
   const bool rebuild = request->action == ChannelsRequest::Action::kRebuild;
-  if (!request->ram && !ChoicesComplete(image, choice, !rebuild, texts, user)) {
+  if (!request->ram && !ChoicesComplete(image, choice, !rebuild, texts, cli, user)) {
     return kExitFailed;
   }
   Settings list_settings = settings;  // loading records the sections it found
   ChannelList list(list_settings, texts, user,
                    request->decimal_separator.value_or(LocaleDecimalSeparator()));
-  return rebuild ? Rebuild(*request, texts, list_settings, image, list, user)
+  return rebuild ? Rebuild(*request, texts, cli, list_settings, image, list, user)
                  : Dump(*request, texts, image, list, user);
 }
 

@@ -9,7 +9,7 @@ class TextTable;
 struct Settings;
 
 // "atalaya-cli channels …": the channel list of an image file, without a decoder.
-//   dump IMAGE [--ram] [--tcs-section N] [--tpt-section N] [--format tsv|html|json]
+//   dump IMAGE [--ram] [--tcs-section N] [--tpt-section N] [--format tsv|html|json] [--json]
 //        [--table channels|transponders] [--decimal ,|.]
 //   rebuild IMAGE OUT [--tcs-section N] [--tpt-section N]
 // `arguments` are the words after "channels"; a "--data-dir DIR" among them is skipped, as
@@ -21,7 +21,5 @@ int RunChannelsCommand(const std::vector<std::string>& arguments, const TextTabl
 // The decimal separator of the user's numeric locale (LC_ALL, LC_NUMERIC, LANG), read without
 // changing the locale of the process; "." when the locale has none of one byte.
 char LocaleDecimalSeparator();
-
-extern const char kChannelsUsage[];
 
 }  // namespace atalaya

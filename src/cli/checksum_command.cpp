@@ -13,12 +13,6 @@
 
 namespace atalaya {
 
-const char kChecksumUsage[] =
-    "uso:\n"
-    "  atalaya-cli checksum FIRMWARE\n"
-    "\n"
-    "checksum escribe los veinte CRC-32 del bloque de checksum del firmware, uno por línea.\n";
-
 namespace {
 
 // A log pane that is standard output.
@@ -31,37 +25,39 @@ class StdoutLog : public LogPane {
 
 }  // namespace
 
-int RunChecksumCommand(const std::vector<std::string>& arguments, const TextTable& texts) {
+int RunChecksumCommand(const std::vector<std::string>& arguments, const TextTable& texts,
+                       CliLanguage language) {
+  const CliTexts cli(language);
   CLI::App app("", "atalaya-cli checksum");
-  PrepareCommandLine(app,
-                     "Escribe los veinte CRC-32 del bloque de checksum del firmware, uno "
-                     "por línea.");
+  PrepareCommandLine(app, cli.Text(CliText::kChecksumDescription), cli);
   std::string firmware;
   std::string data_dir;
-  app.add_option("FIRMWARE", firmware, "imagen del firmware")->type_name("");
-  AddValue(app, "--data-dir", data_dir, "CARPETA", "carpeta de datos");
-  CommandLine line = ReadCommandLine(app, arguments);
+  const std::string firmware_name = cli.Text(CliText::kFirmwareName);
+  app.add_option(firmware_name, firmware, cli.Text(CliText::kFirmwareImage))->type_name("");
+  AddValue(app, "--data-dir", data_dir, cli.Text(CliText::kFolderName),
+           cli.Text(CliText::kDataDirOption));
+  CommandLine line = ReadCommandLine(app, arguments, cli);
   if (line.outcome == CommandLine::Outcome::kHelp) {
     std::fputs(line.text.c_str(), stdout);
     return 0;
   }
   if (line.outcome == CommandLine::Outcome::kRead &&
-      (app.count("FIRMWARE") != 1 || !app.remaining().empty())) {
-    line = {CommandLine::Outcome::kRefused, "falta el archivo de firmware"};
+      (app.count(firmware_name) != 1 || !app.remaining().empty())) {
+    line = {CommandLine::Outcome::kRefused, cli.Text(CliText::kMissingFirmware)};
   }
   if (line.outcome == CommandLine::Outcome::kRefused) {
-    std::fprintf(stderr, "atalaya-cli checksum: %s\n\n%s", line.text.c_str(), kChecksumUsage);
+    std::fprintf(stderr, "atalaya-cli checksum: %s\n\n%s", line.text.c_str(),
+                 cli.Usage(CliUsage::kChecksum).c_str());
     return kExitUsage;
   }
-  CliOperator user;
+  CliOperator user(cli);
   const std::optional<std::string> image = ReadFileOrSay(firmware, kMemoryImageLimit, texts, user);
   if (!image) return kExitFailed;
   StdoutLog log;
   if (!FirmwareChecksumBlock(*image, log)) {
     char size[16];
     std::snprintf(size, sizeof size, "%zX", kChecksumCoveredSize);
-    user.ShowError("El firmware " + firmware + " tiene menos de " + size +
-                   " bytes (hexadecimal), los que cubre el bloque de checksum.");
+    user.ShowError(cli.Format(CliText::kFirmwareTooShort, {firmware, size}));
     return kExitFailed;
   }
   return std::fflush(stdout) == 0 ? 0 : kExitFailed;

@@ -10,37 +10,6 @@
 
 namespace atalaya {
 
-const char kCliUsage[] =
-    "uso:\n"
-    "  atalaya-cli eeprom read   --port DISPOSITIVO [--range all|low|row:N] SALIDA\n"
-    "  atalaya-cli eeprom write  --port DISPOSITIVO [--range all|low|row:N]\n"
-    "                            [--fill-missing XX] ENTRADA\n"
-    "  atalaya-cli eeprom verify --port DISPOSITIVO [--range all|low|row:N]\n"
-    "                            [--fill-missing XX] [--json] ENTRADA\n"
-    "  atalaya-cli eeprom convert ENTRADA SALIDA [--from FORMATO] [--to FORMATO]\n"
-    "                            [--fill-missing XX]\n"
-    "  atalaya-cli eeprom show ARCHIVO [--json]\n"
-    "  atalaya-cli send --port DISPOSITIVO [--no-checksum] COMANDO\n"
-    "  atalaya-cli --version\n"
-    "\n"
-    "opciones del puerto serie (por defecto 9600 baudios, 7 bits, impar, 1 bit de parada,\n"
-    "control de flujo por software):\n"
-    "  --baud N  --data-bits 6|7|8  --parity none|even|odd|mark|space\n"
-    "  --stop-bits 1|2  --flow none|software|hardware\n"
-    "otras:\n"
-    "  --data-dir CARPETA   carpeta de datos (por defecto INIs/ junto al programa)\n"
-    "  --timeout MS         espera de cada respuesta (por defecto 15000)\n"
-    "\n"
-    "Formatos de archivo (FORMATO): own (texto de Atalaya, %EE=...), znb (texto ZNB4720),\n"
-    "raw (binario de 2048 bytes). Sin --from/--to (o --format en read, write y verify) se\n"
-    "deduce del contenido y de la extensión: .bin es raw y .txt es own.\n"
-    "La fila N de --range row:N es la fila de la EEPROM, de 0 a 127; al leer parte de la\n"
-    "EEPROM, las filas no leídas quedan a FF.\n"
-    "write, verify y convert usan solo las filas que da el archivo: uno al que le falta\n"
-    "alguna fila del rango (convert: de toda la EEPROM) se rechaza sin enviar nada, salvo\n"
-    "con --fill-missing XX, que toma esas filas como bytes XX (por ejemplo FF). Un archivo\n"
-    "sin ninguna fila válida del rango se rechaza siempre.\n";
-
 namespace {
 
 std::optional<int> Number(std::string_view text) {
@@ -83,48 +52,56 @@ struct OptionEntry {
   const char* name;
   std::optional<std::string> TypedOptions::*value;  // null for a flag
   bool TypedOptions::*flag;
-  const char* value_name;
-  const char* description;
+  const char* value_name;  // null: a word of the language, `value_word`
+  CliText value_word;
+  CliText description;
 };
 
 constexpr OptionEntry kOptions[] = {
-    {"--port", &TypedOptions::port, nullptr, "DISPOSITIVO", "puerto serie del decodificador"},
-    {"--baud", &TypedOptions::baud, nullptr, "N", "baudios (por defecto 9600)"},
-    {"--data-bits", &TypedOptions::data_bits, nullptr, "6|7|8", "bits de datos (por defecto 7)"},
-    {"--parity", &TypedOptions::parity, nullptr, "none|even|odd|mark|space",
-     "paridad (por defecto odd)"},
-    {"--stop-bits", &TypedOptions::stop_bits, nullptr, "1|2", "bits de parada (por defecto 1)"},
-    {"--flow", &TypedOptions::flow, nullptr, "none|software|hardware",
-     "control de flujo (por defecto software)"},
-    {"--timeout", &TypedOptions::timeout, nullptr, "MS",
-     "espera de cada respuesta (por defecto 15000)"},
-    {"--range", &TypedOptions::range, nullptr, "all|low|row:N",
-     "filas de la EEPROM (por defecto all; N de 0 a 127)"},
-    {"--fill-missing", &TypedOptions::fill_missing, nullptr, "XX",
-     "toma las filas que le faltan al archivo como bytes XX"},
-    {"--from", &TypedOptions::from, nullptr, "FORMATO",
-     "formato del archivo leído: own, znb o raw"},
-    {"--to", &TypedOptions::to, nullptr, "FORMATO", "formato del archivo escrito: own, znb o raw"},
-    {"--format", &TypedOptions::format, nullptr, "FORMATO", "formato del archivo: own, znb o raw"},
-    {"--json", nullptr, &TypedOptions::json, "", "en JSON"},
-    {"--no-checksum", nullptr, &TypedOptions::no_checksum, "", "sin la suma de comprobación"},
-    {"--data-dir", &TypedOptions::data_dir, nullptr, "CARPETA", "carpeta de datos"},
+    {"--port", &TypedOptions::port, nullptr, nullptr, CliText::kDeviceName,
+     CliText::kSerialPortOption},
+    {"--baud", &TypedOptions::baud, nullptr, "N", {}, CliText::kBaudOption},
+    {"--data-bits", &TypedOptions::data_bits, nullptr, "6|7|8", {}, CliText::kDataBitsOption},
+    {"--parity",
+     &TypedOptions::parity,
+     nullptr,
+     "none|even|odd|mark|space",
+     {},
+     CliText::kParityOption},
+    {"--stop-bits", &TypedOptions::stop_bits, nullptr, "1|2", {}, CliText::kStopBitsOption},
+    {"--flow", &TypedOptions::flow, nullptr, "none|software|hardware", {}, CliText::kFlowOption},
+    {"--timeout", &TypedOptions::timeout, nullptr, "MS", {}, CliText::kTimeoutOption},
+    {"--range", &TypedOptions::range, nullptr, "all|low|row:N", {}, CliText::kRangeOption},
+    {"--fill-missing", &TypedOptions::fill_missing, nullptr, "XX", {}, CliText::kFillMissingOption},
+    {"--from", &TypedOptions::from, nullptr, nullptr, CliText::kFormatName, CliText::kFromOption},
+    {"--to", &TypedOptions::to, nullptr, nullptr, CliText::kFormatName, CliText::kToOption},
+    {"--format", &TypedOptions::format, nullptr, nullptr, CliText::kFormatName,
+     CliText::kFormatOption},
+    {"--json", nullptr, &TypedOptions::json, "", {}, CliText::kJsonOption},
+    {"--no-checksum", nullptr, &TypedOptions::no_checksum, "", {}, CliText::kNoChecksumOption},
+    {"--data-dir", &TypedOptions::data_dir, nullptr, nullptr, CliText::kFolderName,
+     CliText::kDataDirOption},
 };
 
 // Adds every option to a command; those it does not use stay out of its help. They were always
 // taken, and passed over, by every command, and scripts may still give them.
-void AddOptions(CLI::App& app, TypedOptions& typed, std::initializer_list<std::string_view> used) {
+void AddOptions(CLI::App& app, TypedOptions& typed, std::initializer_list<std::string_view> used,
+                const CliTexts& cli) {
   for (const OptionEntry& entry : kOptions) {
+    const std::string description = cli.Text(entry.description);
+    const std::string value_name =
+        entry.value_name != nullptr ? entry.value_name : cli.Text(entry.value_word);
     CLI::Option* option =
         entry.value != nullptr
-            ? AddValue(app, entry.name, typed.*entry.value, entry.value_name, entry.description)
-            : app.add_flag(entry.name, typed.*entry.flag, entry.description);
+            ? AddValue(app, entry.name, typed.*entry.value, value_name, description)
+            : app.add_flag(entry.name, typed.*entry.flag, description);
     if (std::find(used.begin(), used.end(), entry.name) == used.end()) option->group("");
   }
 }
 
 // Turns the values typed into the request; the reason when one is refused.
-std::optional<std::string> TakeValues(const TypedOptions& typed, CliRequest& request) {
+std::optional<std::string> TakeValues(const TypedOptions& typed, CliRequest& request,
+                                      const CliTexts& cli) {
   if (typed.port) request.port = *typed.port;
   if (typed.data_dir) request.data_dir = *typed.data_dir;
   if (typed.range) {
@@ -138,7 +115,7 @@ std::optional<std::string> TakeValues(const TypedOptions& typed, CliRequest& req
       request.range = TransferRange::kSelectedRow;
       request.row = *Number(value.substr(4));
     } else {
-      return "rango desconocido: " + value + " (all, low o row:0 … row:127)";
+      return cli.Format(CliText::kUnknownRange, {value});
     }
   }
   // --format names both; --from and --to, given too, name their side.
@@ -147,7 +124,7 @@ std::optional<std::string> TakeValues(const TypedOptions& typed, CliRequest& req
         std::tuple{&typed.to, false, true}}) {
     if (!*value) continue;
     const auto position = PositionOf(kFormatNames, **value);
-    if (!position) return "formato desconocido: " + **value + " (own, znb o raw)";
+    if (!position) return cli.Format(CliText::kUnknownEepromFormat, {**value});
     const auto format = static_cast<EepromFileFormat>(*position);
     if (from) request.from = format;
     if (to) request.to = format;
@@ -155,42 +132,42 @@ std::optional<std::string> TakeValues(const TypedOptions& typed, CliRequest& req
   if (typed.fill_missing) {
     const auto byte = HexByte(*typed.fill_missing);
     if (!byte) {
-      return "valor de relleno no válido: " + *typed.fill_missing + " (dos cifras hex, como FF)";
+      return cli.Format(CliText::kBadFillByte, {*typed.fill_missing});
     }
     request.fill_missing = *byte;
   }
   if (typed.timeout) {
     const auto ms = Number(*typed.timeout);
-    if (!ms || *ms <= 0) return "espera no válida: " + *typed.timeout;
+    if (!ms || *ms <= 0) return cli.Format(CliText::kBadTimeout, {*typed.timeout});
     request.timeout_ms = *ms;
   }
   if (typed.baud) {
     const auto baud = Number(*typed.baud);
     const auto found =
         baud ? std::find(kBaudRates.begin(), kBaudRates.end(), *baud) : kBaudRates.end();
-    if (found == kBaudRates.end()) return "velocidad no admitida: " + *typed.baud;
+    if (found == kBaudRates.end()) return cli.Format(CliText::kBadBaud, {*typed.baud});
     request.line.baud = static_cast<int>(found - kBaudRates.begin());
   }
   if (typed.data_bits) {
     const auto bits = Number(*typed.data_bits);
     const auto found =
         bits ? std::find(kDataBits.begin(), kDataBits.end(), *bits) : kDataBits.end();
-    if (found == kDataBits.end()) return "bits de datos no admitidos: " + *typed.data_bits;
+    if (found == kDataBits.end()) return cli.Format(CliText::kBadDataBits, {*typed.data_bits});
     request.line.data_bits = static_cast<int>(found - kDataBits.begin());
   }
   if (typed.parity) {
     const auto position = PositionOf(kParityNames, *typed.parity);
-    if (!position) return "paridad desconocida: " + *typed.parity;
+    if (!position) return cli.Format(CliText::kUnknownParity, {*typed.parity});
     request.line.parity = *position;
   }
   if (typed.stop_bits) {
     const std::string& value = *typed.stop_bits;
-    if (value != "1" && value != "2") return "bits de parada no admitidos: " + value;
+    if (value != "1" && value != "2") return cli.Format(CliText::kBadStopBits, {value});
     request.line.stop_bits = value == "1" ? 0 : 1;
   }
   if (typed.flow) {
     const auto position = PositionOf(kFlowNames, *typed.flow);
-    if (!position) return "control de flujo desconocido: " + *typed.flow;
+    if (!position) return cli.Format(CliText::kUnknownFlow, {*typed.flow});
     request.line.flow_control = *position;
   }
   request.json = typed.json;
@@ -200,64 +177,72 @@ std::optional<std::string> TakeValues(const TypedOptions& typed, CliRequest& req
 
 }  // namespace
 
-CliParse ParseCommandLine(const std::vector<std::string>& arguments) {
+CliParse ParseCommandLine(const std::vector<std::string>& arguments, const CliTexts& cli) {
   CliParse result;
   CliRequest request;
   TypedOptions typed;
   std::string file, output, command;
 
   CLI::App app("", "atalaya-cli");
-  PrepareCommandLine(app, "Operaciones de servicio del decodificador desde la línea de órdenes.");
-  CLI::App* eeprom = app.add_subcommand("eeprom", "la EEPROM del decodificador y sus archivos");
+  PrepareCommandLine(app, cli.Text(CliText::kServiceDescription), cli);
+  CLI::App* eeprom = app.add_subcommand("eeprom", cli.Text(CliText::kEepromDescription));
   struct Leaf {
     const char* name;
     CliRequest::Action action;
-    const char* description;
+    CliText description;
   };
   const Leaf transfers[] = {
-      {"read", CliRequest::Action::kEepromRead, "lee la EEPROM y la guarda en ARCHIVO"},
-      {"write", CliRequest::Action::kEepromWrite, "escribe ARCHIVO en la EEPROM"},
-      {"verify", CliRequest::Action::kEepromVerify, "compara la EEPROM con ARCHIVO"},
+      {"read", CliRequest::Action::kEepromRead, CliText::kReadDescription},
+      {"write", CliRequest::Action::kEepromWrite, CliText::kWriteDescription},
+      {"verify", CliRequest::Action::kEepromVerify, CliText::kVerifyDescription},
   };
   std::vector<std::pair<CLI::App*, CliRequest::Action>> leaves;
   for (const Leaf& leaf : transfers) {
-    CLI::App* sub = eeprom->add_subcommand(leaf.name, leaf.description);
-    sub->add_option("ARCHIVO", file, "archivo de la EEPROM")->type_name("");
+    CLI::App* sub = eeprom->add_subcommand(leaf.name, cli.Text(leaf.description));
+    sub->add_option(cli.Text(CliText::kFileName), file, cli.Text(CliText::kEepromFile))
+        ->type_name("");
     if (leaf.action == CliRequest::Action::kEepromRead) {
       AddOptions(*sub, typed,
                  {"--port", "--baud", "--data-bits", "--parity", "--stop-bits", "--flow",
-                  "--timeout", "--range", "--to", "--format", "--data-dir"});
+                  "--timeout", "--range", "--to", "--format", "--data-dir"},
+                 cli);
     } else if (leaf.action == CliRequest::Action::kEepromVerify) {
       // --json: the rows that differ for a script, instead of a line each.
-      AddOptions(*sub, typed,
-                 {"--port", "--baud", "--data-bits", "--parity", "--stop-bits", "--flow",
-                  "--timeout", "--range", "--fill-missing", "--from", "--format", "--data-dir",
-                  "--json"});
+      AddOptions(
+          *sub, typed,
+          {"--port", "--baud", "--data-bits", "--parity", "--stop-bits", "--flow", "--timeout",
+           "--range", "--fill-missing", "--from", "--format", "--data-dir", "--json"},
+          cli);
     } else {
       AddOptions(*sub, typed,
                  {"--port", "--baud", "--data-bits", "--parity", "--stop-bits", "--flow",
-                  "--timeout", "--range", "--fill-missing", "--from", "--format", "--data-dir"});
+                  "--timeout", "--range", "--fill-missing", "--from", "--format", "--data-dir"},
+                 cli);
     }
     leaves.emplace_back(sub, leaf.action);
   }
-  CLI::App* convert =
-      eeprom->add_subcommand("convert", "convierte ENTRADA en SALIDA, sin decodificador");
-  convert->add_option("ENTRADA", file, "archivo leído")->type_name("");
-  convert->add_option("SALIDA", output, "archivo escrito")->type_name("");
-  AddOptions(*convert, typed, {"--fill-missing", "--from", "--to", "--data-dir"});
+  CLI::App* convert = eeprom->add_subcommand("convert", cli.Text(CliText::kConvertDescription));
+  convert->add_option(cli.Text(CliText::kInputName), file, cli.Text(CliText::kReadFile))
+      ->type_name("");
+  convert->add_option(cli.Text(CliText::kOutputName), output, cli.Text(CliText::kWrittenFile))
+      ->type_name("");
+  AddOptions(*convert, typed, {"--fill-missing", "--from", "--to", "--data-dir"}, cli);
   leaves.emplace_back(convert, CliRequest::Action::kEepromConvert);
-  CLI::App* show = eeprom->add_subcommand("show", "muestra los campos de ARCHIVO");
-  show->add_option("ARCHIVO", file, "archivo de la EEPROM")->type_name("");
-  AddOptions(*show, typed, {"--json", "--from", "--format", "--data-dir"});
+  CLI::App* show = eeprom->add_subcommand("show", cli.Text(CliText::kShowDescription));
+  show->add_option(cli.Text(CliText::kFileName), file, cli.Text(CliText::kEepromFile))
+      ->type_name("");
+  AddOptions(*show, typed, {"--json", "--from", "--format", "--data-dir"}, cli);
   leaves.emplace_back(show, CliRequest::Action::kEepromShow);
-  CLI::App* send = app.add_subcommand("send", "envía COMANDO y escribe la respuesta");
-  send->add_option("COMANDO", command, "línea de servicio, como %PR?")->type_name("");
+  CLI::App* send = app.add_subcommand("send", cli.Text(CliText::kSendDescription));
+  send->add_option(cli.Text(CliText::kCommandName), command, cli.Text(CliText::kServiceLine))
+      ->type_name("");
   AddOptions(*send, typed,
              {"--port", "--baud", "--data-bits", "--parity", "--stop-bits", "--flow", "--timeout",
-              "--no-checksum", "--data-dir"});
+              "--no-checksum", "--data-dir"},
+             cli);
   leaves.emplace_back(send, CliRequest::Action::kSend);
 
-  const CommandLine line = ReadCommandLine(app, arguments);
+  const CommandLine line = ReadCommandLine(app, arguments, cli);
   if (line.outcome == CommandLine::Outcome::kHelp) {
     // Help asked before any command is the whole tool's.
     if (ChosenSubcommand(app) != nullptr) result.help = line.text;
@@ -268,7 +253,7 @@ CliParse ParseCommandLine(const std::vector<std::string>& arguments) {
     result.error = line.text;
     return result;
   }
-  if (const auto refusal = TakeValues(typed, request)) {
+  if (const auto refusal = TakeValues(typed, request, cli)) {
     result.error = *refusal;
     return result;
   }
@@ -277,7 +262,7 @@ CliParse ParseCommandLine(const std::vector<std::string>& arguments) {
     if (app.remaining().empty()) {
       result.request = request;  // nothing asked: the help
     } else {
-      result.error = "orden incompleta o desconocida";
+      result.error = cli.Text(CliText::kIncompleteCommand);
     }
     return result;
   }
@@ -285,8 +270,8 @@ CliParse ParseCommandLine(const std::vector<std::string>& arguments) {
   if (area == eeprom && chosen == nullptr) {
     const std::vector<std::string> words = eeprom->remaining();
     result.error = !words.empty() && !words.front().starts_with("-")
-                       ? "orden desconocida: eeprom " + words.front()
-                       : "orden incompleta o desconocida";
+                       ? cli.Format(CliText::kUnknownEepromCommand, {words.front()})
+                       : cli.Text(CliText::kIncompleteCommand);
     return result;
   }
   if (chosen == nullptr) chosen = area;
@@ -297,7 +282,7 @@ CliParse ParseCommandLine(const std::vector<std::string>& arguments) {
     complete = complete && word->count() == 1;
   }
   if (!complete) {
-    result.error = "orden incompleta o desconocida";
+    result.error = cli.Text(CliText::kIncompleteCommand);
     return result;
   }
   request.action = std::find_if(leaves.begin(), leaves.end(), [chosen](const auto& leaf) {
@@ -309,7 +294,7 @@ CliParse ParseCommandLine(const std::vector<std::string>& arguments) {
   const bool offline = request.action == CliRequest::Action::kEepromConvert ||
                        request.action == CliRequest::Action::kEepromShow;
   if (!offline && request.port.empty()) {
-    result.error = "falta --port DISPOSITIVO";
+    result.error = cli.Text(CliText::kMissingPortDevice);
     return result;
   }
   result.request = request;

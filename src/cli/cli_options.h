@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/cli_texts.h"
 #include "core/config/settings.h"
 #include "core/eeprom/eeprom_files.h"
 #include "core/service/eeprom_transfer.h"
@@ -50,10 +51,8 @@ struct CliParse {
   std::string help;   // kHelp asked of one command: its help; empty for the whole tool's
 };
 
-// Reads an "eeprom …" or "send …" command line, area word included. No words, or "--help"
-// before any, ask for the help of the whole tool.
-CliParse ParseCommandLine(const std::vector<std::string>& arguments);
-
-extern const char kCliUsage[];
+// Reads an "eeprom …" or "send …" command line, area word included; help and refusals in the
+// language of `cli`. No words, or "--help" before any, ask for the help of the whole tool.
+CliParse ParseCommandLine(const std::vector<std::string>& arguments, const CliTexts& cli);
 
 }  // namespace atalaya

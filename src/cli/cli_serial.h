@@ -15,8 +15,10 @@ namespace atalaya {
 // service session over them, the user at the shell and the progress line. The EEPROM log and
 // the terminal pane are the command's own, as each shows different things.
 struct CliSerial {
-  CliSerial(const TextTable& texts, LogPane& eeprom_log, LogPane& terminal)
-      : port(texts),
+  CliSerial(const TextTable& texts, const CliTexts& cli, LogPane& eeprom_log, LogPane& terminal)
+      : user(cli),
+        status(cli),
+        port(texts),
         session(port, timer, image,
                 ServiceSessionSinks{eeprom_log, status, terminal, pages, user, texts, clock}) {
     FeedLink(port, timer, session.link());

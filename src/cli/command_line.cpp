@@ -4,25 +4,26 @@
 
 namespace atalaya {
 
-void PrepareCommandLine(CLI::App& app, const std::string& description) {
+void PrepareCommandLine(CLI::App& app, const std::string& description, const CliTexts& cli) {
   app.description(description);
-  app.option_defaults()->group("Opciones");
-  app.set_help_flag("-h,--help", "muestra esta ayuda y termina");
+  app.option_defaults()->group(cli.Text(CliText::kLabelOptions));
+  app.set_help_flag("-h,--help", cli.Text(CliText::kHelpFlag));
+  app.footer(cli.Text(CliText::kExitStatuses));
   app.allow_extras();
   const auto formatter = std::make_shared<CLI::Formatter>();
-  for (const auto& [english, spanish] : {std::pair{"Usage", "Uso"},
-                                         {"Options", "Opciones"},
-                                         {"OPTIONS", "OPCIONES"},
-                                         {"Positionals", "Argumentos"},
-                                         {"Subcommands", "Órdenes"},
-                                         {"SUBCOMMAND", "ORDEN"},
-                                         {"SUBCOMMANDS", "ÓRDENES"},
-                                         {"REQUIRED", "OBLIGATORIO"},
-                                         {"Needs", "Necesita"},
-                                         {"Excludes", "Excluye"},
-                                         {"Env", "Entorno"},
-                                         {"TEXT", "TEXTO"}}) {
-    formatter->label(english, spanish);
+  for (const auto& [word, text] : {std::pair{"Usage", CliText::kLabelUsage},
+                                   {"Options", CliText::kLabelOptions},
+                                   {"OPTIONS", CliText::kLabelOptionsUpper},
+                                   {"Positionals", CliText::kLabelPositionals},
+                                   {"Subcommands", CliText::kLabelSubcommands},
+                                   {"SUBCOMMAND", CliText::kLabelSubcommandUpper},
+                                   {"SUBCOMMANDS", CliText::kLabelSubcommandsUpper},
+                                   {"REQUIRED", CliText::kLabelRequired},
+                                   {"Needs", CliText::kLabelNeeds},
+                                   {"Excludes", CliText::kLabelExcludes},
+                                   {"Env", CliText::kLabelEnv},
+                                   {"TEXT", CliText::kLabelText}}) {
+    formatter->label(word, cli.Text(text));
   }
   formatter->column_width(34);
   app.formatter(formatter);
@@ -49,18 +50,19 @@ CLI::App* ChosenSubcommand(const CLI::App& app) {
 namespace {
 
 // CLI11 lists subcommands, and the help flag it gives each, under group names of its own.
-void NameSubcommandGroups(CLI::App& app) {
+void NameSubcommandGroups(CLI::App& app, const CliTexts& cli) {
   for (CLI::App* sub : app.get_subcommands([](CLI::App*) { return true; })) {
-    sub->group("Órdenes");
-    if (CLI::Option* help = sub->get_help_ptr()) help->group("Opciones");
-    NameSubcommandGroups(*sub);
+    sub->group(cli.Text(CliText::kLabelSubcommands));
+    if (CLI::Option* help = sub->get_help_ptr()) help->group(cli.Text(CliText::kLabelOptions));
+    NameSubcommandGroups(*sub, cli);
   }
 }
 
 }  // namespace
 
-CommandLine ReadCommandLine(CLI::App& app, const std::vector<std::string>& arguments) {
-  NameSubcommandGroups(app);
+CommandLine ReadCommandLine(CLI::App& app, const std::vector<std::string>& arguments,
+                            const CliTexts& cli) {
+  NameSubcommandGroups(app, cli);
   // CLI11 takes the words last first.
   std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
   try {
@@ -74,11 +76,12 @@ CommandLine ReadCommandLine(CLI::App& app, const std::vector<std::string>& argum
     const std::string what = error.what();
     const size_t colon = what.find(':');
     if (what.starts_with("-") && colon != std::string::npos) {
-      return {CommandLine::Outcome::kRefused, "falta el valor de " + what.substr(0, colon)};
+      return {CommandLine::Outcome::kRefused,
+              cli.Format(CliText::kMissingValue, {what.substr(0, colon)})};
     }
-    return {CommandLine::Outcome::kRefused, "opción mal escrita"};
+    return {CommandLine::Outcome::kRefused, cli.Text(CliText::kMalformedOption)};
   } catch (const CLI::ParseError&) {
-    return {CommandLine::Outcome::kRefused, "orden incompleta o desconocida"};
+    return {CommandLine::Outcome::kRefused, cli.Text(CliText::kIncompleteCommand)};
   }
   // Words after a command that has subcommands and got none are the caller's to name.
   const CLI::App* deepest = &app;
@@ -86,14 +89,14 @@ CommandLine ReadCommandLine(CLI::App& app, const std::vector<std::string>& argum
   if (!deepest->get_subcommands([](const CLI::App*) { return true; }).empty()) return {};
   for (const std::string& word : app.remaining(true)) {
     if (word.starts_with("-"))
-      return {CommandLine::Outcome::kRefused, "opción desconocida: " + word};
+      return {CommandLine::Outcome::kRefused, cli.Format(CliText::kUnknownOption, {word})};
   }
   return {};
 }
 
 AreaLine ReadAreaLine(CLI::App& app, const std::vector<std::string>& arguments,
-                      const std::string& names) {
-  const CommandLine line = ReadCommandLine(app, arguments);
+                      const std::string& names, const CliTexts& cli) {
+  const CommandLine line = ReadCommandLine(app, arguments, cli);
   AreaLine read;
   if (line.outcome != CommandLine::Outcome::kRead) {
     read.outcome = line.outcome == CommandLine::Outcome::kHelp ? AreaLine::Outcome::kHelp
@@ -105,8 +108,8 @@ AreaLine ReadAreaLine(CLI::App& app, const std::vector<std::string>& arguments,
   read.rest = app.remaining(true);
   if (read.chosen == nullptr) {
     read.outcome = AreaLine::Outcome::kRefused;
-    read.text = read.rest.empty() ? "falta la orden (" + names + ")"
-                                  : "orden desconocida: " + read.rest.front();
+    read.text = read.rest.empty() ? cli.Format(CliText::kMissingSubcommand, {names})
+                                  : cli.Format(CliText::kUnknownSubcommand, {read.rest.front()});
   }
   return read;
 }

@@ -5,14 +5,18 @@
 #include <string>
 #include <vector>
 
+#include "cli/cli_texts.h"
+
 namespace atalaya {
 
 // Every command area reads its words with CLI11, through these helpers: the help CLI11
-// generates speaks Spanish, and its English refusals never reach the user.
+// generates speaks the language of the settings, and its own English refusals never reach the
+// user.
 
-// A command area's parser: "-h, --help" on it and on every subcommand added later, Spanish
-// labels, and words it does not know kept for ReadCommandLine to name.
-void PrepareCommandLine(CLI::App& app, const std::string& description);
+// A command area's parser: "-h, --help" on it and on every subcommand added later, labels and
+// the exit statuses in the language of `cli`, and words it does not know kept for
+// ReadCommandLine to name.
+void PrepareCommandLine(CLI::App& app, const std::string& description, const CliTexts& cli);
 
 // A value an option must be given; its help shows `value_name` (N, ARCHIVO…).
 CLI::Option* AddValue(CLI::App& app, const std::string& name, std::string& value,
@@ -23,13 +27,14 @@ CLI::Option* AddValue(CLI::App& app, const std::string& name, std::optional<std:
 
 struct CommandLine {
   enum class Outcome { kRead, kHelp, kRefused } outcome = Outcome::kRead;
-  // kHelp: the help of the command asked about. kRefused: why, in Spanish.
+  // kHelp: the help of the command asked about. kRefused: why.
   std::string text;
 };
 
 // Reads `arguments` into `app`. Once a command without subcommands is reached, an option it
 // does not know is refused by name; other words left over are the caller's to refuse.
-CommandLine ReadCommandLine(CLI::App& app, const std::vector<std::string>& arguments);
+CommandLine ReadCommandLine(CLI::App& app, const std::vector<std::string>& arguments,
+                            const CliTexts& cli);
 
 // The subcommand chosen, or none.
 CLI::App* ChosenSubcommand(const CLI::App& app);
@@ -37,7 +42,7 @@ CLI::App* ChosenSubcommand(const CLI::App& app);
 // How an area with subcommands read its line.
 struct AreaLine {
   enum class Outcome { kRead, kHelp, kRefused } outcome = Outcome::kRead;
-  std::string text;               // kHelp: the help asked for; kRefused: why, in Spanish
+  std::string text;               // kHelp: the help asked for; kRefused: why
   CLI::App* chosen = nullptr;     // kRead: the subcommand
   std::vector<std::string> rest;  // kRead: the words left over, for the subcommand to judge
 };
@@ -45,6 +50,6 @@ struct AreaLine {
 // Reads `arguments` into `app`, whose subcommands `names` lists for the message when none or
 // an unknown one is given ("upload", "dump o rebuild").
 AreaLine ReadAreaLine(CLI::App& app, const std::vector<std::string>& arguments,
-                      const std::string& names);
+                      const std::string& names, const CliTexts& cli);
 
 }  // namespace atalaya

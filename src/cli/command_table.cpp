@@ -5,7 +5,6 @@
 
 #include "cli/channels_command.h"
 #include "cli/checksum_command.h"
-#include "cli/cli_options.h"
 #include "cli/eeprom_command.h"
 #include "cli/frame_command.h"
 #include "cli/jtag_command.h"
@@ -15,20 +14,20 @@ namespace atalaya {
 namespace {
 
 int RunChecksum(const std::vector<std::string>& arguments, const TextTable& texts,
-                const Settings&) {
-  return RunChecksumCommand(arguments, texts);
+                const Settings& settings) {
+  return RunChecksumCommand(arguments, texts, CliLanguageOf(settings));
 }
 
 // In the order "atalaya-cli --help" lists them.
 constexpr std::array<CommandArea, 8> kAreas = {{
-    {"eeprom", RunEepromCommand, kCliUsage},
-    {"send", RunSendCommand, nullptr},  // its usage is the EEPROM's, a serial operation too
-    {"firmware", RunFirmwareCommand, kLptUsage},
-    {"lpt", RunLptCommand, nullptr},  // in the firmware's usage, the same ports
-    {"jtag", RunJtagCommand, kJtagUsage},
-    {"frame", RunFrameCommand, kFrameUsage},
-    {"channels", RunChannelsCommand, kChannelsUsage},
-    {"checksum", RunChecksum, kChecksumUsage},
+    {"eeprom", RunEepromCommand, CliUsage::kService},
+    {"send", RunSendCommand, std::nullopt},  // its usage is the EEPROM's, a serial operation too
+    {"firmware", RunFirmwareCommand, CliUsage::kFirmware},
+    {"lpt", RunLptCommand, std::nullopt},  // in the firmware's usage, the same ports
+    {"jtag", RunJtagCommand, CliUsage::kJtag},
+    {"frame", RunFrameCommand, CliUsage::kFrame},
+    {"channels", RunChannelsCommand, CliUsage::kChannels},
+    {"checksum", RunChecksum, CliUsage::kChecksum},
 }};
 
 }  // namespace

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "cli/cli_texts.h"
 
 namespace atalaya {
 
@@ -23,8 +26,8 @@ struct CommandArea {
   // read; returns the exit status: 0 done, 1 failed, 2 a command line it does not take.
   int (*run)(const std::vector<std::string>& arguments, const TextTable& texts,
              const Settings& settings);
-  // Its part of "atalaya-cli --help"; null where an earlier area's part covers it.
-  const char* usage;
+  // Its part of "atalaya-cli --help"; none where an earlier area's part covers it.
+  std::optional<CliUsage> usage;
 };
 
 std::span<const CommandArea> CommandAreas();

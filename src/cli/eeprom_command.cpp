@@ -89,8 +89,9 @@ bool SaveImageFile(const std::string& path, std::optional<EepromFileFormat> form
 }
 
 // "eeprom convert" and "eeprom show": files only, no decoder.
-int RunOffline(const CliRequest& request, const TextTable& texts, const Settings& settings) {
-  CliOperator user;
+int RunOffline(const CliRequest& request, const TextTable& texts, const Settings& settings,
+               const CliTexts& cli) {
+  CliOperator user(cli);
   EepromImage image;
   if (request.action == CliRequest::Action::kEepromConvert) {
     // The output holds every row, so the input must give every row.
@@ -138,10 +139,10 @@ class ReplyCapture : public LogPane {
 
 class CliSession {
  public:
-  CliSession(const CliRequest& request, const TextTable& texts)
+  CliSession(const CliRequest& request, const TextTable& texts, const CliTexts& cli)
       : request_(request),
         texts_(texts),
-        serial_(texts, log_, capture_),
+        serial_(texts, cli, log_, capture_),
         user_(serial_.user),
         image_(serial_.image),
         link_(serial_.session.link()),
@@ -252,21 +253,24 @@ class CliSession {
 // Runs a whole "eeprom …" or "send …" command line.
 int RunServiceLine(const std::vector<std::string>& line, const TextTable& texts,
                    const Settings& settings) {
-  const CliParse parse = ParseCommandLine(line);
+  const CliTexts cli(CliLanguageOf(settings));
+  const CliParse parse = ParseCommandLine(line, cli);
   if (!parse.request) {
-    std::fprintf(stderr, "atalaya-cli: %s\n\n%s", parse.error.c_str(), kCliUsage);
+    std::fprintf(stderr, "atalaya-cli: %s\n\n%s", parse.error.c_str(),
+                 cli.Usage(CliUsage::kService).c_str());
     return kExitUsage;
   }
   const CliRequest& request = *parse.request;
   if (request.action == CliRequest::Action::kHelp) {
-    std::fputs(parse.help.empty() ? kCliUsage : parse.help.c_str(), stdout);
+    std::fputs(parse.help.empty() ? cli.Usage(CliUsage::kService).c_str() : parse.help.c_str(),
+               stdout);
     return 0;
   }
   if (request.action == CliRequest::Action::kEepromConvert ||
       request.action == CliRequest::Action::kEepromShow) {
-    return RunOffline(request, texts, settings);
+    return RunOffline(request, texts, settings, cli);
   }
-  CliSession session(request, texts);
+  CliSession session(request, texts, cli);
   if (const auto status = session.Start()) return *status;
   return QCoreApplication::exec();
 }

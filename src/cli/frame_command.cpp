@@ -14,18 +14,6 @@
 
 namespace atalaya {
 
-const char kFrameUsage[] =
-    "uso:\n"
-    "  atalaya-cli frame convert CAPTURA SALIDA.bmp|SALIDA.jpg [--size 720x576]\n"
-    "                            [--format 4:3|16:9|original] [--quality N]\n"
-    "\n"
-    "Convierte el volcado de la memoria de imagen del decodificador (CAPTURA) en la imagen\n"
-    "que muestra la página \"Imagen\", en BMP de 24 bits o en JPEG según la extensión de\n"
-    "SALIDA. Sin opciones se usan el tamaño, el formato y la calidad JPEG de la configuración.\n"
-    "  --size      352x576, 528x576, 544x576, 704x576 o 720x576\n"
-    "  --format    4:3 (720 x 576), 16:9 (1024 x 576) u original (el tamaño capturado)\n"
-    "  --quality   calidad JPEG de 1 a 100\n";
-
 namespace {
 
 struct FrameRequest {
@@ -80,27 +68,29 @@ PictureChoice PictureChoiceOf(const Settings& settings) {
           static_cast<int>(settings.Value(Bar::kCalidadJPEG))};
 }
 
-void AddPictureOptions(CLI::App& command, TypedPictureOptions& typed) {
-  AddValue(command, "--size", typed.size, "ANCHOxALTO",
-           "352x576, 528x576, 544x576, 704x576 o 720x576");
+void AddPictureOptions(CLI::App& command, TypedPictureOptions& typed, const CliTexts& cli) {
+  AddValue(command, "--size", typed.size, cli.Text(CliText::kSizeName),
+           cli.Text(CliText::kSizeOption));
   AddValue(command, "--format", typed.format, "4:3|16:9|original",
-           "4:3 (720 x 576), 16:9 (1024 x 576) u original (el tamaño capturado)");
-  AddValue(command, "--quality", typed.quality, "N", "calidad JPEG de 1 a 100");
+           cli.Text(CliText::kPictureFormatOption));
+  AddValue(command, "--quality", typed.quality, "N", cli.Text(CliText::kQualityOption));
 }
 
 std::optional<std::string> TakePictureOptions(const TypedPictureOptions& typed,
-                                              PictureChoice& choice) {
+                                              PictureChoice& choice, const CliTexts& cli) {
   if (typed.size && !ParseSize(*typed.size, choice.width, choice.height)) {
-    return "tamaño no válido: " + *typed.size;
+    return cli.Format(CliText::kBadSize, {*typed.size});
   }
   if (typed.format) {
     const std::optional<PictureFormat> format = ParseFormat(*typed.format);
-    if (!format) return "formato no válido: " + *typed.format;
+    if (!format) return cli.Format(CliText::kBadFormat, {*typed.format});
     choice.format = *format;
   }
   if (typed.quality) {
     const std::optional<int> value = Number(*typed.quality);
-    if (!value || *value < 1 || *value > 100) return "calidad no válida: " + *typed.quality;
+    if (!value || *value < 1 || *value > 100) {
+      return cli.Format(CliText::kBadQuality, {*typed.quality});
+    }
     choice.quality = *value;
   }
   return std::nullopt;
@@ -125,33 +115,39 @@ int WriteCapturePicture(std::string_view capture, const PictureChoice& choice, P
 
 namespace {
 
-// Fills `request` from the command line; the reason in Spanish when it is refused, or the help
-// asked for in `help`.
+// Fills `request` from the command line; the reason when it is refused, or the help asked for in
+// `help`.
 std::optional<std::string> Parse(const std::vector<std::string>& arguments, FrameRequest& request,
-                                 std::string& help) {
+                                 std::string& help, const CliTexts& cli) {
   TypedPictureOptions typed;
   std::string data_dir;
   CLI::App app("", "atalaya-cli frame");
-  PrepareCommandLine(app, "Imágenes de la memoria de imagen del decodificador.");
-  AddValue(app, "--data-dir", data_dir, "CARPETA", "carpeta de datos");
+  PrepareCommandLine(app, cli.Text(CliText::kFrameDescription), cli);
+  AddValue(app, "--data-dir", data_dir, cli.Text(CliText::kFolderName),
+           cli.Text(CliText::kDataDirOption));
   app.fallthrough();
-  CLI::App* convert = app.add_subcommand(
-      "convert", "convierte CAPTURA en la imagen de la página \"Imagen\", BMP o JPEG");
-  convert->add_option("CAPTURA", request.capture, "volcado de la memoria de imagen")->type_name("");
-  convert->add_option("SALIDA", request.output, "imagen escrita: .bmp o .jpg")->type_name("");
-  AddPictureOptions(*convert, typed);
+  CLI::App* convert = app.add_subcommand("convert", cli.Text(CliText::kFrameConvertDescription));
+  convert
+      ->add_option(cli.Text(CliText::kCaptureName), request.capture,
+                   cli.Text(CliText::kCaptureFile))
+      ->type_name("");
+  CLI::Option* output = convert
+                            ->add_option(cli.Text(CliText::kOutputName), request.output,
+                                         cli.Text(CliText::kWrittenPicture))
+                            ->type_name("");
+  AddPictureOptions(*convert, typed, cli);
 
-  const AreaLine line = ReadAreaLine(app, arguments, "convert");
+  const AreaLine line = ReadAreaLine(app, arguments, "convert", cli);
   if (line.outcome == AreaLine::Outcome::kHelp) {
     help = line.text;
     return std::nullopt;
   }
   if (line.outcome == AreaLine::Outcome::kRefused) return line.text;
   const std::vector<std::string>& rest = line.rest;
-  if (const auto refusal = TakePictureOptions(typed, request.picture)) return refusal;
-  if (convert->count("SALIDA") != 1 || !rest.empty()) return "hacen falta CAPTURA y SALIDA";
+  if (const auto refusal = TakePictureOptions(typed, request.picture, cli)) return refusal;
+  if (output->count() != 1 || !rest.empty()) return cli.Text(CliText::kFrameNeedsFiles);
   const std::optional<PictureFileType> type = PictureFileTypeOf(request.output);
-  if (!type) return "la SALIDA debe acabar en .bmp o .jpg: " + request.output;
+  if (!type) return cli.Format(CliText::kOutputNotPicture, {request.output});
   request.type = *type;
   return std::nullopt;
 }
@@ -163,17 +159,19 @@ int RunFrameCommand(const std::vector<std::string>& arguments, const TextTable& 
   FrameRequest request;
   request.picture = PictureChoiceOf(settings);
   std::string help;
-  const std::optional<std::string> error = Parse(arguments, request, help);
+  const CliTexts cli(CliLanguageOf(settings));
+  const std::optional<std::string> error = Parse(arguments, request, help, cli);
   if (!help.empty()) {
     std::fputs(help.c_str(), stdout);
     return 0;
   }
   if (error) {
-    std::fprintf(stderr, "atalaya-cli frame: %s\n\n%s", error->c_str(), kFrameUsage);
+    std::fprintf(stderr, "atalaya-cli frame: %s\n\n%s", error->c_str(),
+                 cli.Usage(CliUsage::kFrame).c_str());
     return kExitUsage;
   }
 
-  CliOperator user;
+  CliOperator user(cli);
   const std::optional<std::string> capture =
       ReadFileOrSay(request.capture, kCaptureFileLimit, texts, user);
   if (!capture) return kExitFailed;

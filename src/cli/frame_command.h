@@ -14,8 +14,6 @@ namespace atalaya {
 
 class Operator;
 
-extern const char kFrameUsage[];
-
 // The picture a frame-buffer capture becomes: the width and height it was captured at, how it
 // is shown, and the JPEG quality. Both "frame convert" and "jtag capture" take it.
 struct PictureChoice {
@@ -31,10 +29,10 @@ PictureChoice PictureChoiceOf(const Settings& settings);
 struct TypedPictureOptions {
   std::optional<std::string> size, format, quality;
 };
-void AddPictureOptions(CLI::App& command, TypedPictureOptions& typed);
-// Takes the typed values into `choice`; the reason, in Spanish, when one is refused.
+void AddPictureOptions(CLI::App& command, TypedPictureOptions& typed, const CliTexts& cli);
+// Takes the typed values into `choice`; the reason when one is refused.
 std::optional<std::string> TakePictureOptions(const TypedPictureOptions& typed,
-                                              PictureChoice& choice);
+                                              PictureChoice& choice, const CliTexts& cli);
 
 // Converts `capture` into the picture the "Imagen" page shows and saves, and writes it to
 // `output` as `type` through an atomic write. A capture too short for its frame is still

@@ -37,37 +37,6 @@
 
 namespace atalaya {
 
-const char kJtagUsage[] =
-    "uso:\n"
-    "  atalaya-cli jtag id [--json] [--lpt PUERTO]\n"
-    "  atalaya-cli jtag read DIRECCIÓN LONGITUD SALIDA [--lpt PUERTO]\n"
-    "  atalaya-cli jtag write DIRECCIÓN ARCHIVO [--lpt PUERTO]\n"
-    "  atalaya-cli jtag capture SALIDA.bmp|SALIDA.jpg [--address C00D0000] [--length 98000]\n"
-    "                           [--size 720x576] [--format 4:3|16:9|original] [--quality N]\n"
-    "                           [--lpt PUERTO]\n"
-    "  atalaya-cli jtag channels --ram|--flash SALIDA [--address DIRECCIÓN]\n"
-    "                            [--length LONGITUD] [--lpt PUERTO]\n"
-    "  atalaya-cli jtag flash-list IMAGEN [--address DIRECCIÓN] [OPCIONES DE FLASH]\n"
-    "  atalaya-cli jtag erase-chip DIRECCIÓN [--by-blocks|--one-command] [--yes]\n"
-    "  atalaya-cli jtag eeprom-read SALIDA [--offset POSICIÓN] [--length LONGITUD]\n"
-    "  atalaya-cli jtag eeprom-write ENTRADA [--offset POSICIÓN] [--length LONGITUD]\n"
-    "OPCIONES DE FLASH (write a un integrado de flash, flash-list): --verify|--no-verify,\n"
-    "  --force-all-blocks, --on-error abort|retry:N|ignore, --backup ARCHIVO; write además\n"
-    "  --add-checksum. Todo lo que pasa por la rutina trap: --trap ARCHIVO, --trap-address D.\n"
-    "\n"
-    "Las operaciones de la página \"Firmware (JTag)\" por el cable JTAG del puerto paralelo.\n"
-    "id muestra en la salida estándar el código de la CPU y su tipo (estado 0 solo para una\n"
-    "STi5510 o STi5512). read guarda en SALIDA los LONGITUD bytes leídos desde DIRECCIÓN;\n"
-    "write envía ARCHIVO a la RAM del decodificador, o lo programa en la flash si DIRECCIÓN\n"
-    "está en uno de sus integrados. capture lee la memoria de imagen y la\n"
-    "guarda como frame convert. channels lee la tabla de canales de la RAM o de la FLASH y\n"
-    "guarda la imagen que la contiene, lista para channels dump (con --ram para la de RAM).\n"
-    "flash-list, erase-chip, eeprom-read y eeprom-write cargan la rutina trap del\n"
-    "decodificador; un bloque de flash que falla se pregunta en el terminal o sigue\n"
-    "--on-error (estado 1 si queda alguno sin escribir).\n"
-    "DIRECCIÓN (hasta 8 cifras) y LONGITUD (hasta 6) van en hexadecimal y se redondean hacia\n"
-    "abajo a múltiplos de 4, como en la página.\n";
-
 namespace {
 
 // The two CPUs this program knows how to serve; any other code (FFFFFFFF: no cable, no power)
@@ -75,12 +44,12 @@ namespace {
 
 // The page's two fields: how many digits each holds, and the least value a command takes.
 struct Field {
-  const char* name;
+  CliText name;
   int digits;
   uint32_t minimum;
 };
-constexpr Field kAddressField = {"dirección", 8, 0};
-constexpr Field kLengthField = {"longitud", 6, 4};
+constexpr Field kAddressField = {CliText::kAddressField, 8, 0};
+constexpr Field kLengthField = {CliText::kLengthField, 6, 4};
 
 struct JtagRequest {
   enum class Action {
@@ -122,133 +91,132 @@ std::optional<uint32_t> HexText(std::string_view text, int digits) {
 // left; the reason when it is refused. A text the page would replace by one of its entries (too
 // long, a length of 0) is refused instead: a script gets what it wrote or a refusal, never a
 // guess. A value the rounding moved is said, as the page shows it in its field.
-std::optional<std::string> TakeField(const Field& field, const std::string& text, uint32_t& value) {
-  const std::string name = field.name;
+std::optional<std::string> TakeField(const Field& field, const std::string& text, uint32_t& value,
+                                     const CliTexts& cli) {
+  const std::string name = cli.Text(field.name);
   const std::optional<uint32_t> typed = HexText(text, field.digits);
-  if (!typed) {
-    return name + " no válida (hexadecimal, hasta " + std::to_string(field.digits) +
-           " cifras): " + text;
-  }
+  if (!typed) return cli.Format(CliText::kBadHexField, {name, std::to_string(field.digits), text});
   const uint32_t rounded = *typed & ~uint32_t{3};
   if (rounded < field.minimum) {
-    return name + " no válida (mínimo " + std::to_string(field.minimum) + "): " + text;
+    return cli.Format(CliText::kFieldBelowMinimum, {name, std::to_string(field.minimum), text});
   }
   if (rounded != *typed) {
-    std::fprintf(stderr, "atalaya-cli jtag: %s redondeada a múltiplo de 4: %s\n", field.name,
-                 HexDigits(rounded, field.digits).c_str());
+    std::fprintf(
+        stderr, "atalaya-cli jtag: %s\n",
+        cli.Format(CliText::kFieldRounded, {name, HexDigits(rounded, field.digits)}).c_str());
   }
   value = rounded;
   return std::nullopt;
 }
 
-void AddLpt(CLI::App& command, std::string& lpt) {
-  AddValue(command, "--lpt", lpt, "PUERTO",
-           "ppdev:/dev/parportN, io:0xBASE, unix:RUTA o tcp:MÁQUINA:PUERTO");
+void AddLpt(CLI::App& command, std::string& lpt, const CliTexts& cli) {
+  AddValue(command, "--lpt", lpt, cli.Text(CliText::kPortName), cli.Text(CliText::kLptOption));
 }
 
 // The words after "jtag" into `request`; the reason when refused, or the help in `help`.
 std::optional<std::string> Parse(const std::vector<std::string>& arguments,
-                                 const Settings& settings, JtagRequest& request,
-                                 std::string& help) {
+                                 const Settings& settings, JtagRequest& request, std::string& help,
+                                 const CliTexts& cli) {
+  const auto text = [&cli](CliText key) { return cli.Text(key); };
   std::string data_dir, address_text, length_text;
   std::optional<std::string> address_option, length_option;
   TypedPictureOptions picture;
   bool ram = false, flash = false;
   CLI::App app("", "atalaya-cli jtag");
-  PrepareCommandLine(app, "El cable JTAG del puerto paralelo: la página \"Firmware (JTag)\".");
-  AddValue(app, "--data-dir", data_dir, "CARPETA", "carpeta de datos");
+  PrepareCommandLine(app, text(CliText::kJtagDescription), cli);
+  AddValue(app, "--data-dir", data_dir, text(CliText::kFolderName), text(CliText::kDataDirOption));
   app.fallthrough();
 
-  CLI::App* id = app.add_subcommand("id", "código y tipo de la CPU (estado 0: STi5510 o STi5512)");
-  id->add_flag("--json", request.json,
-               "escribe {\"idcode\": …, \"cpu\": …, \"known\": …} en la salida estándar");
-  CLI::App* read =
-      app.add_subcommand("read", "guarda en SALIDA LONGITUD bytes leídos desde DIRECCIÓN");
-  read->add_option("DIRECCIÓN", address_text, "en hexadecimal, hasta 8 cifras")->type_name("");
-  read->add_option("LONGITUD", length_text, "en hexadecimal, hasta 6 cifras")->type_name("");
-  read->add_option("SALIDA", request.file, "archivo escrito")->type_name("");
-  CLI::App* write =
-      app.add_subcommand("write", "envía ARCHIVO a la RAM del decodificador en DIRECCIÓN");
-  write->add_option("DIRECCIÓN", address_text, "en hexadecimal, desde 40000000")->type_name("");
-  write->add_option("ARCHIVO", request.file, "bytes enviados")->type_name("");
-  CLI::App* capture = app.add_subcommand("capture", "guarda la memoria de imagen como BMP o JPEG");
-  capture->add_option("SALIDA", request.file, "imagen escrita: .bmp o .jpg")->type_name("");
-  AddPictureOptions(*capture, picture);
-  CLI::App* channels =
-      app.add_subcommand("channels", "guarda la tabla de canales de la RAM o de la FLASH");
-  channels->add_option("SALIDA", request.file, "imagen escrita, para channels dump")->type_name("");
-  channels->add_flag("--ram", ram, "la tabla de la RAM (401289A0, 7600 o EC00 bytes)");
-  channels->add_flag("--flash", flash,
-                     "las tablas de la FLASH (chip de la lista de canales, 50000 bytes)");
+  const std::string address_name = text(CliText::kAddressName);
+  const std::string length_name = text(CliText::kLengthName);
+  const std::string output_name = text(CliText::kOutputName);
+  // A positional argument, its value shown by its name alone.
+  const auto add_argument = [](CLI::App* command, const std::string& name, std::string& value,
+                               const std::string& description) {
+    return command->add_option(name, value, description)->type_name("");
+  };
+  CLI::App* id = app.add_subcommand("id", text(CliText::kIdDescription));
+  id->add_flag("--json", request.json, text(CliText::kIdJsonOption));
+  CLI::App* read = app.add_subcommand("read", text(CliText::kJtagReadDescription));
+  add_argument(read, address_name, address_text, text(CliText::kHexAddress));
+  add_argument(read, length_name, length_text, text(CliText::kHexLength));
+  CLI::Option* read_output =
+      add_argument(read, output_name, request.file, text(CliText::kWrittenFile));
+  CLI::App* write = app.add_subcommand("write", text(CliText::kJtagWriteDescription));
+  add_argument(write, address_name, address_text, text(CliText::kRamAddress));
+  CLI::Option* write_file =
+      add_argument(write, text(CliText::kFileName), request.file, text(CliText::kSentBytes));
+  CLI::App* capture = app.add_subcommand("capture", text(CliText::kCaptureDescription));
+  CLI::Option* capture_output =
+      add_argument(capture, output_name, request.file, text(CliText::kWrittenPicture));
+  AddPictureOptions(*capture, picture, cli);
+  CLI::App* channels = app.add_subcommand("channels", text(CliText::kJtagChannelsDescription));
+  CLI::Option* channels_output =
+      add_argument(channels, output_name, request.file, text(CliText::kChannelsImage));
+  channels->add_flag("--ram", ram, text(CliText::kRamTableOption));
+  channels->add_flag("--flash", flash, text(CliText::kFlashTableOption));
   for (CLI::App* source : {capture, channels}) {
-    AddValue(*source, "--address", address_option, "DIRECCIÓN",
-             "en hexadecimal; por defecto la de la página");
-    AddValue(*source, "--length", length_option, "LONGITUD",
-             "en hexadecimal; por defecto la de la página");
+    AddValue(*source, "--address", address_option, address_name, text(CliText::kAddressOption));
+    AddValue(*source, "--length", length_option, length_name, text(CliText::kLengthOption));
   }
-  CLI::App* flash_list = app.add_subcommand(
-      "flash-list", "envía la lista de canales de IMAGEN al integrado de la lista de canales");
-  flash_list->add_option("IMAGEN", request.file, "imagen con la lista (BIN, RCU o RCS)")
-      ->type_name("");
-  AddValue(*flash_list, "--address", address_option, "DIRECCIÓN",
-           "en hexadecimal; por defecto el inicio del integrado");
-  CLI::App* erase =
-      app.add_subcommand("erase-chip", "borra todo el integrado que empieza en DIRECCIÓN");
-  erase->add_option("DIRECCIÓN", address_text, "el inicio de uno de los dos integrados")
-      ->type_name("");
+  CLI::App* flash_list = app.add_subcommand("flash-list", text(CliText::kFlashListDescription));
+  CLI::Option* flash_list_image =
+      add_argument(flash_list, text(CliText::kImageName), request.file, text(CliText::kListImage));
+  AddValue(*flash_list, "--address", address_option, address_name,
+           text(CliText::kChipAddressOption));
+  CLI::App* erase = app.add_subcommand("erase-chip", text(CliText::kEraseChipDescription));
+  CLI::Option* erase_address =
+      add_argument(erase, address_name, address_text, text(CliText::kChipStart));
   bool by_blocks = false;
   bool verify = false, no_verify = false;
-  erase->add_flag("--by-blocks", by_blocks, "bloque a bloque (por defecto)");
-  erase->add_flag("--one-command", request.trap.one_command, "con un solo comando");
-  erase->add_flag("--yes", request.yes, "sin preguntar: el integrado se borra");
-  CLI::App* eeprom_read =
-      app.add_subcommand("eeprom-read", "guarda en SALIDA los bytes leídos de la EEPROM");
-  eeprom_read->add_option("SALIDA", request.file, "archivo escrito")->type_name("");
-  CLI::App* eeprom_write = app.add_subcommand(
-      "eeprom-write", "escribe en la EEPROM los bytes de ENTRADA (cualquier formato de EEPROM)");
-  eeprom_write->add_option("ENTRADA", request.file, "archivo de EEPROM")->type_name("");
+  erase->add_flag("--by-blocks", by_blocks, text(CliText::kByBlocksOption));
+  erase->add_flag("--one-command", request.trap.one_command, text(CliText::kOneCommandOption));
+  erase->add_flag("--yes", request.yes, text(CliText::kYesOption));
+  CLI::App* eeprom_read = app.add_subcommand("eeprom-read", text(CliText::kEepromReadDescription));
+  CLI::Option* eeprom_output =
+      add_argument(eeprom_read, output_name, request.file, text(CliText::kWrittenFile));
+  CLI::App* eeprom_write =
+      app.add_subcommand("eeprom-write", text(CliText::kEepromWriteDescription));
+  CLI::Option* eeprom_input = add_argument(eeprom_write, text(CliText::kInputName), request.file,
+                                           text(CliText::kEepromInput));
   for (CLI::App* eeprom : {eeprom_read, eeprom_write}) {
-    AddValue(*eeprom, "--offset", address_option, "POSICIÓN", "en hexadecimal; por defecto 0");
-    AddValue(*eeprom, "--length", length_option, "LONGITUD", "en hexadecimal; por defecto 800");
+    AddValue(*eeprom, "--offset", address_option, text(CliText::kOffsetName),
+             text(CliText::kOffsetOption));
+    AddValue(*eeprom, "--length", length_option, length_name, text(CliText::kEepromLengthOption));
   }
   for (CLI::App* trap : {write, flash_list, erase, eeprom_read, eeprom_write}) {
-    AddValue(*trap, "--trap", request.trap.trap_file, "ARCHIVO",
-             "la rutina trap; por defecto trap.bin junto al programa");
-    AddValue(*trap, "--trap-address", request.trap.trap_address, "DIRECCIÓN",
-             "dónde se carga la rutina; por defecto la de la configuración");
+    AddValue(*trap, "--trap", request.trap.trap_file, text(CliText::kFileName),
+             text(CliText::kTrapOption));
+    AddValue(*trap, "--trap-address", request.trap.trap_address, address_name,
+             text(CliText::kTrapAddressOption));
   }
   for (CLI::App* flash : {write, flash_list}) {
-    flash->add_flag("--verify", verify,
-                    "verifica cada bloque escrito (por defecto, la configuración)");
-    flash->add_flag("--no-verify", no_verify, "no verifica los bloques escritos");
-    flash->add_flag("--force-all-blocks", request.trap.force,
-                    "escribe todos los bloques, también los que ya son iguales");
+    flash->add_flag("--verify", verify, text(CliText::kVerifyOption));
+    flash->add_flag("--no-verify", no_verify, text(CliText::kNoVerifyOption));
+    flash->add_flag("--force-all-blocks", request.trap.force, text(CliText::kForceAllBlocksOption));
     AddValue(*flash, "--on-error", request.trap.on_error, "abort|retry:N|ignore",
-             "tras un bloque fallido, sin terminal en que preguntar (por defecto abort)");
-    AddValue(*flash, "--backup", request.trap.backup, "ARCHIVO",
-             "antes de borrar nada, guarda los bloques que se van a escribir");
+             text(CliText::kOnErrorOption));
+    AddValue(*flash, "--backup", request.trap.backup, text(CliText::kFileName),
+             text(CliText::kBackupOption));
   }
-  write->add_flag("--add-checksum", request.trap.add_checksum,
-                  "añade el bloque de checksum al firmware (a partir de 13FC50 bytes)");
+  write->add_flag("--add-checksum", request.trap.add_checksum, text(CliText::kAddChecksumOption));
   for (CLI::App* command :
        {id, read, write, capture, channels, flash_list, erase, eeprom_read, eeprom_write}) {
-    AddLpt(*command, request.lpt);
+    AddLpt(*command, request.lpt, cli);
   }
 
-  const AreaLine line = ReadAreaLine(
-      app, arguments,
-      "id, read, write, capture, channels, flash-list, erase-chip, eeprom-read o eeprom-write");
+  const AreaLine line = ReadAreaLine(app, arguments, text(CliText::kJtagSubcommands), cli);
   if (line.outcome == AreaLine::Outcome::kHelp) {
     help = line.text;
     return std::nullopt;
   }
   if (line.outcome == AreaLine::Outcome::kRefused) return line.text;
-  if (!line.rest.empty()) return "sobra: " + line.rest.front();
+  if (!line.rest.empty()) return cli.Format(CliText::kLeftOver, {line.rest.front()});
   if (!request.lpt.empty() && !ParseLptTarget(request.lpt)) {
-    return "puerto paralelo no válido: " + request.lpt;
+    return cli.Format(CliText::kBadParallelPort, {request.lpt});
   }
 
-  if (verify && no_verify) return "--verify o --no-verify, uno solo";
+  if (verify && no_verify) return text(CliText::kVerifyOrNot);
   if (verify || no_verify) request.trap.verify = verify;
   const CLI::App* chosen = line.chosen;
   if (chosen == id) {
@@ -257,63 +225,64 @@ std::optional<std::string> Parse(const std::vector<std::string>& arguments,
   }
   if (chosen == read) {
     request.action = JtagRequest::Action::kRead;
-    if (read->count("SALIDA") != 1) return "read necesita DIRECCIÓN, LONGITUD y SALIDA";
-    if (auto refusal = TakeField(kAddressField, address_text, request.address)) {
+    if (read_output->count() != 1) return text(CliText::kJtagReadNeeds);
+    if (auto refusal = TakeField(kAddressField, address_text, request.address, cli)) {
       return refusal;
     }
-    return TakeField(kLengthField, length_text, request.length);
+    return TakeField(kLengthField, length_text, request.length, cli);
   }
   if (chosen == write) {
     request.action = JtagRequest::Action::kWrite;
-    if (write->count("ARCHIVO") != 1) return "write necesita DIRECCIÓN y ARCHIVO";
-    return TakeField(kAddressField, address_text, request.address);
+    if (write_file->count() != 1) return text(CliText::kJtagWriteNeeds);
+    return TakeField(kAddressField, address_text, request.address, cli);
   }
   if (chosen == flash_list) {
     request.action = JtagRequest::Action::kFlashList;
-    if (flash_list->count("IMAGEN") != 1) return "flash-list necesita IMAGEN";
-    return TakeField(kAddressField, address_option.value_or(settings.flash2_start),
-                     request.address);
+    if (flash_list_image->count() != 1) return text(CliText::kFlashListNeeds);
+    return TakeField(kAddressField, address_option.value_or(settings.flash2_start), request.address,
+                     cli);
   }
   if (chosen == erase) {
     request.action = JtagRequest::Action::kEraseChip;
-    if (erase->count("DIRECCIÓN") != 1) return "erase-chip necesita DIRECCIÓN";
-    if (by_blocks && request.trap.one_command) return "--by-blocks o --one-command, uno solo";
-    return TakeField(kAddressField, address_text, request.address);
+    if (erase_address->count() != 1) return text(CliText::kEraseChipNeeds);
+    if (by_blocks && request.trap.one_command) return text(CliText::kByBlocksOrOneCommand);
+    return TakeField(kAddressField, address_text, request.address, cli);
   }
   if (chosen == eeprom_read || chosen == eeprom_write) {
     const bool reading = chosen == eeprom_read;
     request.action = reading ? JtagRequest::Action::kEepromRead : JtagRequest::Action::kEepromWrite;
-    if (chosen->count(reading ? "SALIDA" : "ENTRADA") != 1) {
-      return reading ? "eeprom-read necesita SALIDA" : "eeprom-write necesita ENTRADA";
+    if ((reading ? eeprom_output : eeprom_input)->count() != 1) {
+      return text(reading ? CliText::kEepromReadNeeds : CliText::kEepromWriteNeeds);
     }
-    if (auto refusal = TakeField(kAddressField, address_option.value_or("0"), request.address)) {
+    if (auto refusal =
+            TakeField(kAddressField, address_option.value_or("0"), request.address, cli)) {
       return refusal;
     }
-    return TakeField(kLengthField, length_option.value_or("800"), request.length);
+    return TakeField(kLengthField, length_option.value_or("800"), request.length, cli);
   }
 
   if (chosen == capture) {
     request.action = JtagRequest::Action::kCapture;
     request.source = JtagSource::kCapture;
-    if (capture->count("SALIDA") != 1) return "capture necesita SALIDA";
-    if (auto refusal = TakePictureOptions(picture, request.picture)) return refusal;
+    if (capture_output->count() != 1) return text(CliText::kCaptureNeeds);
+    if (auto refusal = TakePictureOptions(picture, request.picture, cli)) return refusal;
     const std::optional<PictureFileType> type = PictureFileTypeOf(request.file);
-    if (!type) return "la SALIDA debe acabar en .bmp o .jpg: " + request.file;
+    if (!type) return cli.Format(CliText::kOutputNotPicture, {request.file});
     request.picture_type = *type;
   } else {
     request.action = JtagRequest::Action::kChannels;
-    if (channels->count("SALIDA") != 1) return "channels necesita SALIDA";
-    if (ram == flash) return "channels necesita --ram o --flash, uno de los dos";
+    if (channels_output->count() != 1) return text(CliText::kJtagChannelsNeeds);
+    if (ram == flash) return text(CliText::kRamOrFlash);
     request.source = ram ? JtagSource::kRamTable : JtagSource::kFlashTable;
   }
   // The fields as clicking the source on the page fills them, then what the options change;
   // the source's own check comes with the receive, as on the page.
   const SourcePreset preset = PresetForSource(request.source, settings);
   if (auto refusal =
-          TakeField(kAddressField, address_option.value_or(preset.address), request.address)) {
+          TakeField(kAddressField, address_option.value_or(preset.address), request.address, cli)) {
     return refusal;
   }
-  return TakeField(kLengthField, length_option.value_or(preset.length), request.length);
+  return TakeField(kLengthField, length_option.value_or(preset.length), request.length, cli);
 }
 
 int Identify(const JtagRequest& request, JtagShell& shell) {
@@ -364,7 +333,7 @@ int Channels(const JtagRequest& request, const Settings& settings, JtagShell& sh
       *shell.port, request.source, request.address, request.length, settings, shell.context);
   if (!image) return kExitFailed;
   Settings list_settings = settings;  // loading records the sections it found
-  TableCheckOperator checker;
+  TableCheckOperator checker(shell.cli);
   ChannelList list(list_settings, texts, checker, shell.context.decimal_separator);
   const std::string bytes = ReceivedBytes(request.source, *image, request.length);
   if (request.source == JtagSource::kRamTable) {
@@ -388,25 +357,24 @@ int RunJtagCommand(const std::vector<std::string>& arguments, const TextTable& t
   JtagRequest request;
   request.picture = PictureChoiceOf(settings);
   std::string help;
-  const std::optional<std::string> error = Parse(arguments, settings, request, help);
+  const CliTexts cli(CliLanguageOf(settings));
+  std::optional<std::string> error = Parse(arguments, settings, request, help, cli);
   if (!help.empty()) {
     std::fputs(help.c_str(), stdout);
     return 0;
   }
-  if (error) {
-    std::fprintf(stderr, "atalaya-cli jtag: %s\n\n%s", error->c_str(), kJtagUsage);
-    return kExitUsage;
-  }
   Settings run_settings = settings;
-  if (const std::optional<std::string> refusal = ApplyTrapOptions(request.trap, run_settings)) {
-    std::fprintf(stderr, "atalaya-cli jtag: %s\n\n%s", refusal->c_str(), kJtagUsage);
+  if (!error) error = ApplyTrapOptions(request.trap, run_settings, cli);
+  if (error) {
+    std::fprintf(stderr, "atalaya-cli jtag: %s\n\n%s", error->c_str(),
+                 cli.Usage(CliUsage::kJtag).c_str());
     return kExitUsage;
   }
   CliAnswers answers;
   if (request.yes) answers.ok_cancel = true;
   // The identification's lines are the answer on standard output, unless JSON is.
   const bool answer_on_stdout = request.action == JtagRequest::Action::kId && !request.json;
-  JtagShell shell(request.lpt, answer_on_stdout, texts, run_settings, answers);
+  JtagShell shell(request.lpt, answer_on_stdout, texts, cli, run_settings, answers);
   switch (request.action) {
     case JtagRequest::Action::kId:
       return Identify(request, shell);

@@ -8,8 +8,6 @@ namespace atalaya {
 class TextTable;
 struct Settings;
 
-extern const char kJtagUsage[];
-
 // "atalaya-cli jtag …": the page "Firmware (JTag)" over the JTAG cable on the parallel port.
 //   id                              identifies the CPU
 //   read ADDRESS LENGTH OUT         the first LENGTH bytes at ADDRESS into OUT

@@ -62,7 +62,8 @@ class JtagLog : public LogPane {
 // written again.
 class JtagOperator : public CliOperator {
  public:
-  JtagOperator(const JtagLog& log, CliAnswers answers) : CliOperator(answers), log_(log) {}
+  JtagOperator(const JtagLog& log, const CliTexts& cli, CliAnswers answers)
+      : CliOperator(cli, answers), log_(log) {}
 
   void ShowInformation(std::string_view text) override {
     if (text != log_.last_line()) CliOperator::ShowInformation(text);
@@ -80,6 +81,8 @@ class JtagOperator : public CliOperator {
 // image keeps them all, and "channels dump" lets the user choose the one to show.
 class TableCheckOperator : public CliOperator {
  public:
+  explicit TableCheckOperator(const CliTexts& cli) : CliOperator(cli) {}
+
   std::optional<size_t> ChooseSection(const std::vector<SectionRow>& rows) override {
     if (rows.empty()) return std::nullopt;
     return 0;
@@ -90,10 +93,12 @@ class TableCheckOperator : public CliOperator {
 // answer of "id" on standard output), the progress only on a terminal.
 struct JtagShell {
   JtagShell(const std::string& lpt, bool answer_on_stdout, const TextTable& texts,
-            const Settings& settings, CliAnswers answers = {})
+            const CliTexts& cli, const Settings& settings, CliAnswers answers = {})
       : lpt(lpt),
+        cli(cli),
         log(texts, answer_on_stdout),
-        user(log, answers),
+        user(log, cli, answers),
+        status(cli),
         context{status, log, user, texts, clock},
         port(ParallelPortForRun(lpt, settings, texts)) {
     TakeJtagSettings(settings, context);
@@ -101,6 +106,7 @@ struct JtagShell {
   }
 
   std::string lpt;  // as given, empty for the settings' port
+  CliTexts cli;
   JtagLog log;
   JtagOperator user;
   ProgressLine status;

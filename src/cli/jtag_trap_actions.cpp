@@ -88,13 +88,14 @@ int ProgramImage(std::vector<uint8_t> image, uint32_t address, FlashCaller calle
 
 }  // namespace
 
-std::optional<std::string> ApplyTrapOptions(const TrapOptions& options, Settings& settings) {
+std::optional<std::string> ApplyTrapOptions(const TrapOptions& options, Settings& settings,
+                                            const CliTexts& cli) {
   if (options.trap_address) {
     const std::string& text = *options.trap_address;
     std::string upper = text;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (upper.empty() || upper.size() > 8 || HexValue(upper) < 0) {
-      return "dirección trap no válida (hexadecimal, hasta 8 cifras): " + text;
+      return cli.Format(CliText::kBadTrapAddress, {text});
     }
     settings.trap_address = HexDigits(static_cast<uint32_t>(HexValue(upper)) & ~uint32_t{3}, 8);
   }
@@ -102,7 +103,7 @@ std::optional<std::string> ApplyTrapOptions(const TrapOptions& options, Settings
   if (options.force) settings.forzar_jtag = true;
   if (options.add_checksum) settings.add_firmware_crc = true;
   if (!options.on_error.empty() && !ParsePolicy(options.on_error)) {
-    return "--on-error necesita abort, ignore o retry:N: " + options.on_error;
+    return cli.Format(CliText::kBadOnError, {options.on_error});
   }
   return std::nullopt;
 }
@@ -125,7 +126,7 @@ int SendFlashList(uint32_t address, const std::string& image_file, const TrapOpt
       ReadFileOrSay(image_file, kMemoryImageLimit, texts, shell.user);
   if (!image) return kExitFailed;
   Settings list_settings = settings;
-  TableCheckOperator checker;
+  TableCheckOperator checker(shell.cli);
   ChannelList list(list_settings, texts, checker, shell.context.decimal_separator);
   const LoadResult loaded = list.LoadFlashList(*image, false);
   if (loaded != LoadResult::kLoaded) {

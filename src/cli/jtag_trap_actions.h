@@ -24,7 +24,8 @@ struct TrapOptions {
 };
 
 // The options laid over the settings they change; the reason when one is refused.
-std::optional<std::string> ApplyTrapOptions(const TrapOptions& options, Settings& settings);
+std::optional<std::string> ApplyTrapOptions(const TrapOptions& options, Settings& settings,
+                                            const CliTexts& cli);
 
 // "Enviar" "Archivo" to an address in a flash chip.
 int WriteFileToFlash(uint32_t address, const std::string& file, const TrapOptions& options,

@@ -18,20 +18,6 @@
 
 namespace atalaya {
 
-const char kLptUsage[] =
-    "  atalaya-cli firmware upload --port DISPOSITIVO [--lpt PUERTO]\n"
-    "                            [--address 7FE00000|7FF60000|FFF90000|FFF82000]\n"
-    "                            [--command SL|PL|FL] [--phases|--no-phases] [--no-progress]\n"
-    "                            ARCHIVO\n"
-    "  atalaya-cli lpt check --port DISPOSITIVO\n"
-    "\n"
-    "firmware upload anuncia ARCHIVO por el puerto serie, lo envía byte a byte por el puerto\n"
-    "paralelo y pregunta al decodificador el resultado. La dirección elige la orden y las\n"
-    "fases como en la página \"Firmware (Paralelo+Serie)\"; sin opciones se usa lo que diga la\n"
-    "configuración. PUERTO es ppdev:/dev/parportN, io:0xBASE, unix:RUTA o tcp:MÁQUINA:PUERTO;\n"
-    "sin --lpt, el /dev/parportN de la dirección de E/S de la configuración, o E/S directa.\n"
-    "lpt check pide al decodificador que compruebe su puerto paralelo.\n";
-
 namespace {
 
 struct LptRequest {
@@ -45,11 +31,12 @@ struct LptRequest {
 // for each transfer from `lpt`.
 class LptSession {
  public:
-  LptSession(const LptRequest& request, const TextTable& texts, const Settings& settings)
+  LptSession(const LptRequest& request, const TextTable& texts, const CliTexts& cli,
+             const Settings& settings)
       : request_(request),
         texts_(texts),
         settings_(settings),
-        serial_(texts, unused_log_, terminal_),
+        serial_(texts, cli, unused_log_, terminal_),
         upload_(serial_.session.EnableUpload(
             FirmwareUploadSinks{serial_.status, log_, terminal_, serial_.pages, serial_.user,
                                 texts_, serial_.clock},
@@ -90,40 +77,45 @@ std::optional<int> CommandIndex(std::string_view name) {
 
 // Reads "firmware upload …" into `request`; the reason when refused, or the help in `help`.
 std::optional<std::string> ParseUpload(const std::vector<std::string>& arguments,
-                                       LptRequest& request, std::string& help) {
+                                       LptRequest& request, std::string& help,
+                                       const CliTexts& cli) {
   std::optional<std::string> address, command;
   bool phases = false, no_phases = false, no_progress = false;
   CLI::App app("", "atalaya-cli firmware");
-  PrepareCommandLine(app, "Envío del firmware por los puertos serie y paralelo.");
+  PrepareCommandLine(app, cli.Text(CliText::kFirmwareDescription), cli);
   app.fallthrough();
-  CLI::App* upload = app.add_subcommand(
-      "upload", "envía ARCHIVO al decodificador en modo servicio por el puerto paralelo");
-  upload->add_option("ARCHIVO", request.file, "firmware o imagen de flash")->type_name("");
-  AddValue(*upload, "--port", request.port, "DISPOSITIVO", "puerto serie del decodificador");
-  AddValue(*upload, "--lpt", request.lpt, "PUERTO",
-           "ppdev:/dev/parportN, io:0xBASE, unix:RUTA o tcp:MÁQUINA:PUERTO");
-  AddValue(*upload, "--address", address, "DIRECCIÓN", "7FE00000, 7FF60000, FFF90000 o FFF82000");
-  AddValue(*upload, "--command", command, "SL|PL|FL", "orden de anuncio");
-  upload->add_flag("--phases", phases, "espera la línea del decodificador (fases 1 y 2)");
-  upload->add_flag("--no-phases", no_phases, "pregunta el resultado sin esperar esa línea");
-  upload->add_flag("--no-progress", no_progress, "sin velocidad ni tiempo restante");
+  CLI::App* upload = app.add_subcommand("upload", cli.Text(CliText::kUploadDescription));
+  upload->add_option(cli.Text(CliText::kFileName), request.file, cli.Text(CliText::kUploadFile))
+      ->type_name("");
+  AddValue(*upload, "--port", request.port, cli.Text(CliText::kDeviceName),
+           cli.Text(CliText::kSerialPortOption));
+  AddValue(*upload, "--lpt", request.lpt, cli.Text(CliText::kPortName),
+           cli.Text(CliText::kLptOption));
+  AddValue(*upload, "--address", address, cli.Text(CliText::kAddressName),
+           cli.Text(CliText::kUploadAddressOption));
+  AddValue(*upload, "--command", command, "SL|PL|FL", cli.Text(CliText::kAnnounceOption));
+  upload->add_flag("--phases", phases, cli.Text(CliText::kPhasesOption));
+  upload->add_flag("--no-phases", no_phases, cli.Text(CliText::kNoPhasesOption));
+  upload->add_flag("--no-progress", no_progress, cli.Text(CliText::kNoProgressOption));
 
-  const AreaLine line = ReadAreaLine(app, arguments, "upload");
+  const AreaLine line = ReadAreaLine(app, arguments, "upload", cli);
   if (line.outcome == AreaLine::Outcome::kHelp) {
     help = line.text;
     return std::nullopt;
   }
   if (line.outcome == AreaLine::Outcome::kRefused) return line.text;
   const std::vector<std::string>& rest = line.rest;
-  if (request.port.empty()) return "falta --port";
-  if (request.file.empty() || !rest.empty()) return "hace falta un ARCHIVO";
-  if (phases && no_phases) return "--phases y --no-phases a la vez";
+  if (request.port.empty()) return cli.Text(CliText::kMissingPort);
+  if (request.file.empty() || !rest.empty()) return cli.Text(CliText::kUploadNeedsFile);
+  if (phases && no_phases) return cli.Text(CliText::kPhasesAndNoPhases);
   if (!request.lpt.empty() && !ParseLptTarget(request.lpt)) {
-    return "puerto paralelo no válido: " + request.lpt;
+    return cli.Format(CliText::kBadParallelPort, {request.lpt});
   }
   if (address) {
     const auto found = std::find(kFirmwareAddresses.begin(), kFirmwareAddresses.end(), *address);
-    if (found == kFirmwareAddresses.end()) return "dirección no válida: " + *address;
+    if (found == kFirmwareAddresses.end()) {
+      return cli.Format(CliText::kBadUploadAddress, {*address});
+    }
     request.options.address = *address;
     // An address brings its command and phases, as picking it on the page does.
     const AddressPreset preset =
@@ -133,7 +125,7 @@ std::optional<std::string> ParseUpload(const std::vector<std::string>& arguments
   }
   if (command) {
     const std::optional<int> index = CommandIndex(*command);
-    if (!index) return "orden de anuncio no válida: " + *command;
+    if (!index) return cli.Format(CliText::kBadAnnounce, {*command});
     request.options.command = *index;
   }
   if (phases || no_phases) request.options.phases = phases;
@@ -142,34 +134,35 @@ std::optional<std::string> ParseUpload(const std::vector<std::string>& arguments
 }
 
 std::optional<std::string> ParseCheck(const std::vector<std::string>& arguments,
-                                      LptRequest& request, std::string& help) {
+                                      LptRequest& request, std::string& help, const CliTexts& cli) {
   CLI::App app("", "atalaya-cli lpt");
-  PrepareCommandLine(app, "El puerto paralelo del decodificador.");
+  PrepareCommandLine(app, cli.Text(CliText::kLptDescription), cli);
   app.fallthrough();
-  CLI::App* check =
-      app.add_subcommand("check", "pide al decodificador que compruebe su puerto paralelo");
-  AddValue(*check, "--port", request.port, "DISPOSITIVO", "puerto serie del decodificador");
-  const AreaLine line = ReadAreaLine(app, arguments, "check");
+  CLI::App* check = app.add_subcommand("check", cli.Text(CliText::kCheckDescription));
+  AddValue(*check, "--port", request.port, cli.Text(CliText::kDeviceName),
+           cli.Text(CliText::kSerialPortOption));
+  const AreaLine line = ReadAreaLine(app, arguments, "check", cli);
   if (line.outcome == AreaLine::Outcome::kHelp) {
     help = line.text;
     return std::nullopt;
   }
   if (line.outcome == AreaLine::Outcome::kRefused) return line.text;
   const std::vector<std::string>& rest = line.rest;
-  if (!rest.empty()) return "sobra: " + rest.front();
-  if (request.port.empty()) return "falta --port";
+  if (!rest.empty()) return cli.Format(CliText::kLeftOver, {rest.front()});
+  if (request.port.empty()) return cli.Text(CliText::kMissingPort);
   return std::nullopt;
 }
 
 using Parser = std::optional<std::string> (*)(const std::vector<std::string>&, LptRequest&,
-                                              std::string&);
+                                              std::string&, const CliTexts&);
 
 // Reads the line; the exit status when nothing more is to be done.
 std::optional<int> Read(Parser parse, const std::vector<std::string>& arguments,
-                        LptRequest& request) {
+                        LptRequest& request, const CliTexts& cli) {
   std::string help;
-  if (const std::optional<std::string> error = parse(arguments, request, help)) {
-    std::fprintf(stderr, "atalaya-cli: %s\n\n%s", error->c_str(), kLptUsage);
+  if (const std::optional<std::string> error = parse(arguments, request, help, cli)) {
+    std::fprintf(stderr, "atalaya-cli: %s\n\n%s", error->c_str(),
+                 cli.Usage(CliUsage::kFirmware).c_str());
     return kExitUsage;
   }
   if (!help.empty()) {
@@ -185,8 +178,9 @@ int RunFirmwareCommand(const std::vector<std::string>& arguments, const TextTabl
                        const Settings& settings) {
   LptRequest request;
   request.options = UploadOptionsOf(settings);
-  if (const std::optional<int> status = Read(ParseUpload, arguments, request)) return *status;
-  LptSession session(request, texts, settings);
+  const CliTexts cli(CliLanguageOf(settings));
+  if (const std::optional<int> status = Read(ParseUpload, arguments, request, cli)) return *status;
+  LptSession session(request, texts, cli, settings);
   // The file first: nothing is announced with a length that was never read.
   const std::optional<std::string> bytes =
       ReadFileOrSay(request.file, kMaxUploadLength, texts, session.user());
@@ -198,8 +192,9 @@ int RunFirmwareCommand(const std::vector<std::string>& arguments, const TextTabl
 int RunLptCommand(const std::vector<std::string>& arguments, const TextTable& texts,
                   const Settings& settings) {
   LptRequest request;
-  if (const std::optional<int> status = Read(ParseCheck, arguments, request)) return *status;
-  LptSession session(request, texts, settings);
+  const CliTexts cli(CliLanguageOf(settings));
+  if (const std::optional<int> status = Read(ParseCheck, arguments, request, cli)) return *status;
+  LptSession session(request, texts, cli, settings);
   if (!session.OpenSerial()) return kExitFailed;
   session.upload().StartLptCheck();
   return QCoreApplication::exec();

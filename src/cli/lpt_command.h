@@ -8,8 +8,6 @@ namespace atalaya {
 class TextTable;
 struct Settings;
 
-extern const char kLptUsage[];
-
 // "atalaya-cli firmware upload …": a firmware file into the decoder, announced and checked on
 // the serial line, its bytes over the parallel port. Returns 0 only when the decoder reports
 // the update complete, 1 otherwise, 2 for a command line it does not take.

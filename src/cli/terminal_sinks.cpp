@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <iterator>
 
 namespace atalaya {
 namespace {
@@ -49,16 +50,21 @@ std::optional<std::string> CliOperator::AskTerminal(const std::string& prompt) {
   return line;
 }
 
+void CliOperator::SayAnswer(const std::string& question, CliText answer, bool unasked) const {
+  std::fprintf(stderr, "%s\n-> %s%s\n", question.c_str(), cli_.Text(answer).c_str(),
+               unasked ? (" (" + cli_.Text(CliText::kNoTerminal) + ")").c_str() : "");
+}
+
 bool CliOperator::AskOkCancel(std::string_view text, bool warning) {
   const std::string question = TerminalText(text);
   if (answers_.ok_cancel) {
-    std::fprintf(stderr, "%s\n-> %s\n", question.c_str(), *answers_.ok_cancel ? "sí" : "no");
+    SayAnswer(question, *answers_.ok_cancel ? CliText::kAnswerYes : CliText::kAnswerNo, false);
     return *answers_.ok_cancel;
   }
   if (warning) std::fputc('\a', stderr);
-  const auto answer = AskTerminal(question + "\n¿Continuar? [s/N]: ");
+  const auto answer = AskTerminal(question + "\n" + cli_.Text(CliText::kContinuePrompt));
   if (!answer) {
-    std::fprintf(stderr, "%s\n-> no (sin terminal a la que preguntar)\n", question.c_str());
+    SayAnswer(question, CliText::kAnswerNo, true);
     return false;
   }
   return *answer == "s" || *answer == "si" || *answer == "sí" || *answer == "y" ||
@@ -67,31 +73,36 @@ bool CliOperator::AskOkCancel(std::string_view text, bool warning) {
 
 FailureChoice CliOperator::AskAbortRetryIgnore(std::string_view text) {
   const std::string question = TerminalText(text);
-  static constexpr const char* kNames[] = {"abortar", "reintentar", "ignorar"};
+  // In the order of FailureChoice; the first letter is the same in both languages.
+  static constexpr CliText kNames[] = {CliText::kAbortAnswer, CliText::kRetryAnswer,
+                                       CliText::kIgnoreAnswer};
+  static constexpr const char* kWords[][3] = {
+      {"a", "abortar", "abort"}, {"r", "reintentar", "retry"}, {"i", "ignorar", "ignore"}};
   if (answers_.on_failure) {
-    std::fprintf(stderr, "%s\n-> %s\n", question.c_str(),
-                 kNames[static_cast<int>(*answers_.on_failure)]);
+    SayAnswer(question, kNames[static_cast<int>(*answers_.on_failure)], false);
     return *answers_.on_failure;
   }
   while (true) {
-    const auto answer = AskTerminal(question + "\n[a]bortar, [r]eintentar o [i]gnorar: ");
+    const auto answer = AskTerminal(question + "\n" + cli_.Text(CliText::kFailurePrompt));
     if (!answer) {
-      std::fprintf(stderr, "%s\n-> abortar (sin terminal a la que preguntar)\n", question.c_str());
+      SayAnswer(question, CliText::kAbortAnswer, true);
       return FailureChoice::kAbort;
     }
-    if (*answer == "a" || *answer == "abortar") return FailureChoice::kAbort;
-    if (*answer == "r" || *answer == "reintentar") return FailureChoice::kRetry;
-    if (*answer == "i" || *answer == "ignorar") return FailureChoice::kIgnore;
+    for (size_t choice = 0; choice < std::size(kWords); ++choice) {
+      for (const char* word : kWords[choice]) {
+        if (*answer == word) return static_cast<FailureChoice>(choice);
+      }
+    }
     if (std::feof(input_)) return FailureChoice::kAbort;
   }
 }
 
 std::optional<size_t> CliOperator::ChooseSection(const std::vector<SectionRow>& rows) {
-  std::string list = "La imagen tiene varias copias de la tabla:\n";
+  std::string list = cli_.Text(CliText::kSectionCopies) + "\n";
   for (size_t i = 0; i < rows.size(); ++i) {
     list += "  " + std::to_string(i + 1) + ". " + rows[i].marker + " " + rows[i].position + "\n";
   }
-  const auto answer = AskTerminal(list + "Número de la copia que se carga (vacío: ninguna): ");
+  const auto answer = AskTerminal(list + cli_.Text(CliText::kSectionPrompt));
   if (!answer || answer->empty()) return std::nullopt;
   char* end = nullptr;
   const unsigned long number = std::strtoul(answer->c_str(), &end, 10);
@@ -99,7 +110,7 @@ std::optional<size_t> CliOperator::ChooseSection(const std::vector<SectionRow>& 
   return number - 1;
 }
 
-ProgressLine::ProgressLine() : enabled_(isatty(STDERR_FILENO) == 1) {}
+ProgressLine::ProgressLine(const CliTexts& cli) : cli_(cli), enabled_(isatty(STDERR_FILENO) == 1) {}
 
 void ProgressLine::ShowAddress(std::string_view text) {
   address_ = text;
@@ -125,9 +136,9 @@ void ProgressLine::Clear() {
 void ProgressLine::Draw() {
   if (!enabled_ || task_.empty()) return;
   const int64_t percent = max_ > 0 ? position_ * 100 / max_ : 0;
-  std::fprintf(stderr, "\r\033[K%s %s  %3lld%%  %s  %s  errores %lld", task_.c_str(),
-               address_.c_str(), static_cast<long long>(percent), speed_.c_str(),
-               remaining_.c_str(), static_cast<long long>(errors_));
+  std::fprintf(stderr, "\r\033[K%s %s  %3lld%%  %s  %s  %s %lld", task_.c_str(), address_.c_str(),
+               static_cast<long long>(percent), speed_.c_str(), remaining_.c_str(),
+               cli_.Text(CliText::kProgressErrors).c_str(), static_cast<long long>(errors_));
   drawn_ = true;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/cli_texts.h"
 #include "core/shell/operator.h"
 #include "core/shell/task_status.h"
 
@@ -19,11 +20,12 @@ struct CliAnswers {
 // The user at a shell: every message goes to standard error, so standard output carries only
 // what the command produces. A question takes the answer given on the command line; otherwise
 // it is asked on the terminal; with no terminal to ask on (a script, a pipe) it is refused:
-// Cancel, Abort, no section, so nothing is done that nobody agreed to.
+// Cancel, Abort, no section, so nothing is done that nobody agreed to. The questions are asked
+// in the language of `cli`; an answer is taken in either language.
 class CliOperator : public Operator {
  public:
-  explicit CliOperator(CliAnswers answers = {}, std::FILE* input = stdin)
-      : answers_(answers), input_(input) {}
+  explicit CliOperator(const CliTexts& cli, CliAnswers answers = {}, std::FILE* input = stdin)
+      : cli_(cli), answers_(answers), input_(input) {}
 
   void ShowInformation(std::string_view text) override;
   void ShowError(std::string_view text) override;
@@ -35,7 +37,10 @@ class CliOperator : public Operator {
  private:
   // The line typed at the terminal after `prompt`, or nothing without a terminal.
   std::optional<std::string> AskTerminal(const std::string& prompt);
+  // The question, its answer, and why it was not asked when `unasked`.
+  void SayAnswer(const std::string& question, CliText answer, bool unasked) const;
 
+  CliTexts cli_;
   CliAnswers answers_;
   std::FILE* input_;
   bool reported_error_ = false;
@@ -45,7 +50,7 @@ class CliOperator : public Operator {
 // terminal: a script's captured output stays clean.
 class ProgressLine : public TaskStatus {
  public:
-  ProgressLine();
+  explicit ProgressLine(const CliTexts& cli);
 
   void ShowTask(std::string_view text) override { task_ = text; }
   void ShowAddress(std::string_view text) override;
@@ -59,6 +64,7 @@ class ProgressLine : public TaskStatus {
  private:
   void Draw();
 
+  CliTexts cli_;
   bool enabled_;
   bool drawn_ = false;
   std::string task_, address_, speed_, remaining_;

@@ -44,21 +44,27 @@ TEST(CliOperatorTest, AsksOnTheTerminalAndRefusesWithoutOne) {
       {"SI\nI\n1\n", true, FailureChoice::kIgnore, 0},
       {"\nx\na\n3\n", false, FailureChoice::kAbort, std::nullopt},  // "x" is asked again
       {"no\nreintentar\n\n", false, FailureChoice::kRetry, std::nullopt},
+      {"yes\nretry\n1\n", true, FailureChoice::kRetry, 0},
+      {"Y\nignore\n2\n", true, FailureChoice::kIgnore, 1},
+      {"n\nabort\n\n", false, FailureChoice::kAbort, std::nullopt},
   };
   const std::vector<SectionRow> rows = {{"010000", "TCS"}, {"030020", "TCS"}};
-  for (const Case& c : cases) {
-    TypedTerminal terminal(c.typed);
-    ASSERT_NE(terminal.input(), nullptr);
-    CliOperator user({}, terminal.input());
-    EXPECT_EQ(user.AskOkCancel("¿Borrar el chip?", true), c.ok) << c.typed;
-    EXPECT_EQ(user.AskAbortRetryIgnore("Error en el bloque 3"), c.failure) << c.typed;
-    EXPECT_EQ(user.ChooseSection(rows), c.section) << c.typed;
+  // An answer is taken in either language, whichever the questions are asked in.
+  for (const CliLanguage language : {CliLanguage::kSpanish, CliLanguage::kEnglish}) {
+    for (const Case& c : cases) {
+      TypedTerminal terminal(c.typed);
+      ASSERT_NE(terminal.input(), nullptr);
+      CliOperator user(CliTexts(language), {}, terminal.input());
+      EXPECT_EQ(user.AskOkCancel("¿Borrar el chip?", true), c.ok) << c.typed;
+      EXPECT_EQ(user.AskAbortRetryIgnore("Error en el bloque 3"), c.failure) << c.typed;
+      EXPECT_EQ(user.ChooseSection(rows), c.section) << c.typed;
+    }
   }
 
   // A pipe is no terminal: nobody can be asked, so nothing is agreed to.
   std::FILE* pipe = ::popen("echo s", "r");
   ASSERT_NE(pipe, nullptr);
-  CliOperator scripted({}, pipe);
+  CliOperator scripted(CliTexts(), {}, pipe);
   EXPECT_FALSE(scripted.AskOkCancel("¿Borrar el chip?", true));
   EXPECT_EQ(scripted.AskAbortRetryIgnore("Error"), FailureChoice::kAbort);
   EXPECT_EQ(scripted.ChooseSection(rows), std::nullopt);
@@ -66,7 +72,7 @@ TEST(CliOperatorTest, AsksOnTheTerminalAndRefusesWithoutOne) {
 
   // Answers given on the command line win over the terminal.
   TypedTerminal terminal("n\na\n");
-  CliOperator answered({true, FailureChoice::kIgnore}, terminal.input());
+  CliOperator answered(CliTexts(), {true, FailureChoice::kIgnore}, terminal.input());
   EXPECT_TRUE(answered.AskOkCancel("¿Borrar el chip?", false));
   EXPECT_EQ(answered.AskAbortRetryIgnore("Error"), FailureChoice::kIgnore);
 }

@@ -5,13 +5,15 @@
 namespace atalaya {
 namespace {
 
-CliParse Parse(std::vector<std::string> arguments) { return ParseCommandLine(arguments); }
+CliParse Parse(std::vector<std::string> arguments) {
+  return ParseCommandLine(arguments, CliTexts());
+}
 
 TEST(CliOptionsTest, ReadsEveryForm) {
-  const CliParse read = Parse({"eeprom", "read", "--port", "/dev/pts/4", "--range", "row:127",
-                               "--baud", "115200", "--data-bits", "8", "--parity", "none",
-                               "--stop-bits", "2", "--flow", "hardware", "--timeout", "250",
-                               "out.bin"});
+  const CliParse read =
+      Parse({"eeprom", "read", "--port", "/dev/pts/4", "--range", "row:127", "--baud", "115200",
+             "--data-bits", "8", "--parity", "none", "--stop-bits", "2", "--flow", "hardware",
+             "--timeout", "250", "out.bin"});
   ASSERT_TRUE(read.request) << read.error;
   const CliRequest& r = *read.request;
   EXPECT_EQ(r.action, CliRequest::Action::kEepromRead);

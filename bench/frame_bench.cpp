@@ -4,6 +4,9 @@
 // and EncodeJpeg beside libjpeg called here by hand on the same rows with the same settings,
 // so the difference is what EncodeJpeg adds around libjpeg. Each is repeated and reported as
 // mean, median and spread; time_per_pixel is per picture pixel.
+// Target: ConvertFrame at 720 × 576 under 0.5 ms median. On a shared machine other jobs inflate
+// the median: pin it (taskset -c 1) and repeat the run, taking the median of the medians.
+//   taskset -c 1 build/atalaya-frame-bench --benchmark_filter=Convert --benchmark_repetitions=15
 #include <benchmark/benchmark.h>
 
 #include <cmath>

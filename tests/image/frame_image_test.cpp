@@ -186,6 +186,33 @@ TEST(ConvertFrameTest, MatchesTheReferenceOnRandomFramesOfEveryWidth) {
   }
 }
 
+// Sizes at the edges of what IsFrameSize accepts: the smallest, the largest less one block each
+// way, bands cut short, and widths whose runs of tiles and of chroma groups end part-way.
+TEST(ConvertFrameTest, MatchesTheReferenceOnRandomFramesOfEdgeSizes) {
+  struct Size {
+    int width, height;
+  };
+  // Half the bytes are 0 or 255, so every component meets both extremes, saturating the
+  // colours high and low, next to arbitrary values.
+  std::mt19937 random(11);
+  std::uniform_int_distribution<int> byte(0, 255);
+  std::string frame(kFrameBytesUsed, '\0');
+  for (char& c : frame) {
+    const int value = byte(random);
+    c = static_cast<char>(value < 64 ? 0 : value < 128 ? 255 : byte(random));
+  }
+  for (const Size& size :
+       {Size{2, 2}, Size{2, 576}, Size{720, 2}, Size{718, 574}, Size{720, 574}, Size{718, 576},
+        Size{34, 34}, Size{30, 32}, Size{354, 64}, Size{526, 300}, Size{546, 98}, Size{706, 576}}) {
+    SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+    ASSERT_TRUE(IsFrameSize(size.width, size.height));
+    const RgbPicture fast = ConvertFrame(frame, size.width, size.height);
+    ASSERT_EQ(fast.width(), size.width);
+    ASSERT_EQ(fast.height(), size.height);
+    EXPECT_TRUE(fast == ConvertFrameReference(frame, size.width, size.height));
+  }
+}
+
 TEST(ConvertFrameTest, MatchesTheReferenceForEverySampleTriple) {
   // Each 2 × 2 block gets one (Cb, Cr) pair and four luma values; 64 blocks per pair cover
   // every luma value, so 41 frames cover all 2^24 combinations.

@@ -26,7 +26,7 @@ export UBSAN_OPTIONS ?= print_stacktrace=1:halt_on_error=1
 ASAN_TARGETS = atalaya_core_tests atalaya_service_tests atalaya_channels_tests atalaya_sim_tests \
   atalaya_lpt_tests atalaya_jtag_tests
 
-.PHONY: all deps configure build run package test test-asan test-tsan fuzz-build fuzz-short fuzz-long \
+.PHONY: all deps configure build run bench package test test-asan test-tsan fuzz-build fuzz-short fuzz-long \
         fuzz-seeds clean
 
 all: build
@@ -44,6 +44,11 @@ build: configure
 
 run: build
 	@scripts/run.sh $(BUILD_DIR)
+
+# Every benchmark in one run and the table of their figures against their targets.
+bench: build
+	@scripts/install-deps.sh bench
+	@scripts/bench.sh $(BUILD_DIR)
 
 # The Debian package in $(BUILD_DIR)/, its control data shown and checked with lintian.
 package: build

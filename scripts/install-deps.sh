@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Atalaya needs to build, test and run.
 # Only packages that are missing are installed, so a second run costs a dpkg query.
-# `install-deps.sh package` adds what making and checking the Debian package needs.
+# `install-deps.sh package` adds what making and checking the Debian package needs,
+# `install-deps.sh bench` what the table of `make bench` needs.
 set -euo pipefail
 
 packages=(
@@ -12,9 +13,10 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xauth fonts-dejavu-core
 )
-if [[ "${1:-}" == package ]]; then
-  packages+=(dpkg-dev lintian file)
-fi
+case "${1:-}" in
+  package) packages+=(dpkg-dev lintian file) ;;
+  bench) packages+=(python3) ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -9,16 +9,9 @@
 set -euo pipefail
 build_dir=$(cd "${1:-build}" && pwd)
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
+source "$source_dir/scripts/decoder.sh"
 work=$(mktemp -d)
-decoder=""
-cleanup() {
-  if [[ -n "$decoder" ]]; then
-    kill "$decoder" 2>/dev/null || true
-    wait "$decoder" 2>/dev/null || true
-  fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'stop_decoder; rm -rf "$work"' EXIT
 
 run_json() {  # NAME PROGRAM [OPTIONS...]
   local name=$1
@@ -39,14 +32,9 @@ run_json frame "${pin[@]}" "$build_dir/atalaya-frame-bench" --benchmark_repetiti
 
 # The window left idle with its serial port open on the virtual decoder.
 cp -r "$source_dir/data/INIs" "$work/INIs"
-"$build_dir/atalaya-virtual-decoder" >"$work/device" 2>/dev/null &
-decoder=$!
-for _ in $(seq 50); do
-  [[ -s "$work/device" ]] && break
-  sleep 0.1
-done
+start_decoder "$build_dir" "$work/device" 2>/dev/null
 echo "startup..." >&2
-xvfb-run -a "$build_dir/atalaya-startup-bench" "$work/INIs/" "$(sed -n 1p "$work/device")" \
+xvfb-run -a "$build_dir/atalaya-startup-bench" "$work/INIs/" "$decoder_device" \
   >"$work/startup.txt" 2>/dev/null
 echo "channels page..." >&2
 xvfb-run -a "$build_dir/atalaya-channels-page-bench" >"$work/page.txt" 2>/dev/null

@@ -10,27 +10,18 @@ mkdir -p "$state_dir"
 # The virtual decoder keeps its EEPROM and both flash chips between runs, like a real one, so a
 # list sent to it or a firmware programmed is still there next time. It also writes what it
 # holds in memory (frame buffer, flash with the channel list) there.
-"$build_dir/atalaya-virtual-decoder" --state "$state_dir" --export "$state_dir" \
-  >"$state_dir/device" 2>"$state_dir/log" &
-decoder=$!
-trap 'kill "$decoder" 2>/dev/null; wait "$decoder" 2>/dev/null || true' EXIT
-for _ in $(seq 50); do
-  [[ -s "$state_dir/device" ]] && break
-  sleep 0.1
-done
-for _ in $(seq 50); do
-  (($(wc -l <"$state_dir/device") >= 3)) && break
-  sleep 0.1
-done
-device=$(sed -n 1p "$state_dir/device")
-lpt=$(sed -n 2p "$state_dir/device")
-# Its stand-in trap routine, the only one it needs: what the real routine does is emulated.
-trap_file=$(sed -n 3p "$state_dir/device" | sed 's/^trap://')
-if [[ -z "$device" || -z "$lpt" || -z "$trap_file" ]]; then
+source "$(dirname "$0")/decoder.sh"
+trap stop_decoder EXIT
+if ! start_decoder "$build_dir" "$state_dir/device" --state "$state_dir" --export "$state_dir" \
+  2>"$state_dir/log"; then
   echo "No se pudo arrancar el decodificador virtual:" >&2
   cat "$state_dir/log" >&2
   exit 1
 fi
+device=$decoder_device
+lpt=$decoder_lpt
+# Its stand-in trap routine, the only one it needs: what the real routine does is emulated.
+trap_file=$decoder_trap
 echo "Decodificador virtual en $device, puerto paralelo en $lpt (su EEPROM y sus flash en $state_dir)"
 echo "Su memoria: $state_dir/frame.bin (imagen de vídeo), $state_dir/flash.bin (flash con canales)"
 
@@ -41,7 +32,7 @@ fi
 
 cli="$build_dir/atalaya-cli"
 work=$(mktemp -d)
-trap 'kill "$decoder" 2>/dev/null; wait "$decoder" 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'stop_decoder; rm -rf "$work"' EXIT
 cat <<MSG
 
 No hay pantalla (DISPLAY y WAYLAND_DISPLAY están vacías), así que en lugar de la ventana

@@ -8,32 +8,19 @@ set -euo pipefail
 build_dir=$(cd "${1:-build}" && pwd)
 out=${2:-docs/screenshots}
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
+source "$source_dir/scripts/decoder.sh"
 work=$(mktemp -d)
-decoder=""
-cleanup() {
-  if [[ -n "$decoder" ]]; then
-    kill "$decoder" 2>/dev/null || true
-    wait "$decoder" 2>/dev/null || true
-  fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'stop_decoder; rm -rf "$work"' EXIT
 
 # A data folder of its own, so the pictures show the supplied settings and leave them as they are.
 cp -r "$source_dir/data/INIs" "$work/INIs"
 mkdir -p "$work/memory"
-"$build_dir/atalaya-virtual-decoder" --state "$work/state" --export "$work/memory" \
-  >"$work/device" 2>/dev/null &
-decoder=$!
-for _ in $(seq 100); do
-  (($(wc -l <"$work/device") >= 3)) && break
-  sleep 0.1
-done
+start_decoder "$build_dir" "$work/device" --state "$work/state" --export "$work/memory" \
+  2>/dev/null
 mkdir -p "$out"
 xvfb-run -a -s "-screen 0 1280x1024x24" "$build_dir/atalaya-screenshot" "$work/page" \
-  "$work/INIs/" "$work/memory/frame.bin" "$work/memory/flash.bin" \
-  "$(sed -n 1p "$work/device")" "$(sed -n 2p "$work/device")" \
-  "$(sed -n 3p "$work/device" | sed 's/^trap://')" >/dev/null
+  "$work/INIs/" "$work/memory/frame.bin" "$work/memory/flash.bin" "$decoder_device" \
+  "$decoder_lpt" "$decoder_trap" >/dev/null
 names=(eeprom jtag firmware terminal channels picture configuration about)
 for i in "${!names[@]}"; do
   cp "$work/page-$i.png" "$out/${names[$i]}.png"

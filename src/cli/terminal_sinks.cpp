@@ -25,15 +25,27 @@ std::string TerminalText(std::string_view text) {
   return out;
 }
 
+// Standard error is one stream for the log and the messages: the last line written there.
+std::string& LastStderrLine() {
+  static std::string line;
+  return line;
+}
+
+void PrintStderrLine(const std::string& line) {
+  std::fprintf(stderr, "%s\n", line.c_str());
+  LastStderrLine() = line;
+}
+
 }  // namespace
 
-void CliOperator::ShowInformation(std::string_view text) {
-  std::fprintf(stderr, "%s\n", TerminalText(text).c_str());
-}
+void CliOperator::ShowInformation(std::string_view text) { PrintStderrLine(TerminalText(text)); }
 
 void CliOperator::ShowError(std::string_view text) {
   reported_error_ = true;
-  std::fprintf(stderr, "%s\n", TerminalText(text).c_str());
+  // An engine that logs a failure also shows it (the window has a pane and a box for them); on
+  // the one stream of a terminal it is said once.
+  const std::string shown = TerminalText(text);
+  if (shown != LastStderrLine()) PrintStderrLine(shown);
 }
 
 std::optional<std::string> CliOperator::AskTerminal(const std::string& prompt) {
@@ -142,8 +154,6 @@ void ProgressLine::Draw() {
   drawn_ = true;
 }
 
-void StderrLog::Append(std::string_view line) {
-  std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
-}
+void StderrLog::Append(std::string_view line) { PrintStderrLine(TerminalText(line)); }
 
 }  // namespace atalaya

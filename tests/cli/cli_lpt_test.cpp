@@ -101,7 +101,8 @@ TEST_F(CliLptTest, FailuresEndWithTheirMessageAndExitStatus) {
     ASSERT_TRUE(decoder.started()) << c.name;
     const CliRun run = Upload(decoder, QStringList(c.cli_options) << Path("firmware.bin"));
     EXPECT_EQ(run.exit_code, c.exit_code) << c.name << ": " << run.err.toStdString();
-    EXPECT_TRUE(run.err.contains(c.message)) << c.name << ": " << run.err.toStdString();
+    // Said once, though the engine logs it and shows it too.
+    EXPECT_EQ(run.err.count(c.message), 1) << c.name << ": " << run.err.toStdString();
     EXPECT_FALSE(run.err.contains("éxito")) << c.name;
   }
 }

@@ -97,9 +97,9 @@ TEST_F(EnglishLanguageTest, EveryTextHasItsOwnEnglish) {
     EXPECT_TRUE(file_.Read("English", t.key)) << "missing";
     if (t.same_in_both) {
       // An entry of the list above that was translated after all leaves the list.
-      EXPECT_EQ(t.english, Trimmed(t.spanish)) << "no longer the same in both languages";
+      EXPECT_EQ(Trimmed(t.english), Trimmed(t.spanish)) << "no longer the same in both languages";
     } else {
-      EXPECT_NE(t.english, Trimmed(t.spanish)) << "still the Spanish text";
+      EXPECT_NE(Trimmed(t.english), Trimmed(t.spanish)) << "still the Spanish text";
     }
     EXPECT_EQ(SpanishWordsIn(t.english), std::vector<std::string>{});
     for (std::string_view letter : kSpanishLetters) {

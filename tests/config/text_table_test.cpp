@@ -33,8 +33,9 @@ TEST(TextTableTest, HoldsEveryKeyWithItsSpanishDefault) {
       {47, "Eeprom"},
       {70, " Estado "},
       {113, "Archivo de Texto (TXT)|*.txt|Todos los archivos (*.*)|*.*"},
-      {123, "¡Código de CPU erroneo!  Comprueba que el decodificador esté encendido y que el jtag "
-            "esté bien construido."},
+      {123,
+       "¡Código de CPU erroneo!  Comprueba que el decodificador esté encendido y que el jtag "
+       "esté bien construido."},
       {243, "Archivo FLASH (BIN, RCU o RSC)|*.bin;*.rcu;*.rsc"},
       {305, "0 y 1 (BCT14xx)"},
       {331, "¡ A T E N C I Ó N !"},
@@ -63,11 +64,27 @@ TEST(TextTableTest, LanguageFileRulesApply) {
                                      "TRADUC12=ignored\n"
                                      "SettingsNotSaved=Could not save the settings to:\n"),
                   "Mini");  // the section is found whatever its letter case
-  EXPECT_EQ(table.Text(9) + "12" + table.Text(10), "La longitud de la línea 12is wrong.");
+  // The file format trims a value's ends; the Spanish text's spaces come back where a text is
+  // joined to a value, so the parts do not run together.
+  EXPECT_EQ(table.Text(9) + "12" + table.Text(10), "La longitud de la línea 12 is wrong.");
   EXPECT_EQ(table.Text(11), "El comando de la línea ");  // an empty value keeps Spanish
   EXPECT_EQ(table.Text(12), " es incorrecto");           // keys compare exactly
   EXPECT_EQ(table.Text(57), "");
   EXPECT_EQ(table.Text(ExtraText::kSettingsNotSaved), "Could not save the settings to:");
+  struct Edge {
+    int key;
+    const char* file_value;
+    const char* loaded;
+  };
+  for (const Edge& e : {Edge{122, "CPU Type:", "CPU Type: "},      // "Tipo de CPU : "
+                        Edge{69, "Serial Port", " Serial Port "},  // " Puerto Serie "
+                        Edge{193, "contains a bad value !", " contains a bad value !"},
+                        Edge{47, "EEPROM memory", "EEPROM memory"}}) {  // "Eeprom": none
+    TextTable edges;
+    edges.LoadTexts(
+        IniFile::FromBytes("[m]\ntraduc" + std::to_string(e.key) + "=" + e.file_value + "\n"), "m");
+    EXPECT_EQ(edges.Text(e.key), e.loaded) << e.key;
+  }
 
   // A file whose section is named otherwise leaves every text Spanish again.
   table.LoadTexts(IniFile::FromBytes("[Other]\ntraduc47=x\n"), "Mini");

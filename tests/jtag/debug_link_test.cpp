@@ -342,7 +342,7 @@ TEST(JtagOperationsTest, ReceiveFailuresSayWhereOrWhy) {
     EXPECT_FALSE(
         ReceiveMemory(rig.io, JtagSource::kFile, 0xFFFFFF00, 0x200, settings, rig.context));
     EXPECT_EQ(rig.user.errors,
-              std::vector<std::string>{"Se ha producido un error en la dirección :  00000000"});
+              std::vector<std::string>{"Se ha producido un error en la dirección : 00000000"});
     EXPECT_EQ(rig.status.errors_shown.back(), 1);
   }
   {

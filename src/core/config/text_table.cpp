@@ -161,14 +161,35 @@ const std::string& TextTable::Text(ExtraText text) const {
   return extra_texts_[static_cast<size_t>(text)];
 }
 
+namespace {
+
+// A language file's value loses the spaces at its ends (the file format trims them), but a text
+// the program joins to a value ("Tipo de CPU : " and a name) needs them: the translation gets
+// those of the Spanish text back at each end where it has none of its own.
+std::string WithEdgeSpacesOf(std::string text, std::string_view spanish) {
+  if (text.empty()) return text;
+  const size_t leading = spanish.find_first_not_of(' ');
+  if (leading != std::string_view::npos && leading > 0 && text.front() != ' ') {
+    text.insert(0, leading, ' ');
+  }
+  const size_t last = spanish.find_last_not_of(' ');
+  if (last != std::string_view::npos && last + 1 < spanish.size() && text.back() != ' ') {
+    text.append(spanish.size() - last - 1, ' ');
+  }
+  return text;
+}
+
+}  // namespace
+
 void TextTable::LoadTexts(const IniFile& language_file, std::string_view section) {
   for (const TextDefault& entry : kTextDefaults) {
-    texts_[static_cast<size_t>(entry.key)] =
-        language_file.ReadString(section, TextKeyName(entry.key), entry.text);
+    texts_[static_cast<size_t>(entry.key)] = WithEdgeSpacesOf(
+        language_file.ReadString(section, TextKeyName(entry.key), entry.text), entry.text);
   }
   for (size_t i = 0; i < kExtraDefaults.size(); ++i) {
-    extra_texts_[i] =
-        language_file.ReadString(section, kExtraDefaults[i].key, kExtraDefaults[i].text);
+    extra_texts_[i] = WithEdgeSpacesOf(
+        language_file.ReadString(section, kExtraDefaults[i].key, kExtraDefaults[i].text),
+        kExtraDefaults[i].text);
   }
 }
 

@@ -222,8 +222,11 @@ std::string CpuText(uint32_t id_code, const TextTable& texts) {
   if (const std::optional<std::string_view> name = CpuName(id_code)) {
     return texts.Text(text_key::kCpuType) + std::string(*name);
   }
-  // A line stuck at 1 reads as all ones: no decoder answers, rather than an unknown one.
-  return texts.Text(id_code == 0xFFFFFFFF ? text_key::kCpuCodeWrong : text_key::kCpuCodeUnknown);
+  // A line stuck at 1 reads as all ones, one stuck at 0 as a code whose lowest bit is 0, which
+  // no chip has (that bit of an identification code is always 1): no decoder answers, rather
+  // than an unknown one.
+  const bool no_chip = id_code == 0xFFFFFFFF || (id_code & 1) == 0;
+  return texts.Text(no_chip ? text_key::kCpuCodeWrong : text_key::kCpuCodeUnknown);
 }
 
 }  // namespace atalaya

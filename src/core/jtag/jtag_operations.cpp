@@ -56,7 +56,7 @@ std::optional<MemoryImage> ReceiveWith(PortIo& io, bool allowed, uint32_t addres
     if (got < raised) {
       c.status.ShowErrors(1);
       c.status.ShowAddress(Hex8(address + got));
-      c.user.ShowError(c.texts.Text(text_key::kJtagErrorAtAddress) + " " + Hex8(address + got));
+      c.user.ShowError(c.texts.Text(text_key::kJtagErrorAtAddress) + Hex8(address + got));
     } else {
       c.log.Append(c.texts.Text(success_key));
       c.user.ShowInformation(c.texts.Text(success_key));

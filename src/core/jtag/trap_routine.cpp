@@ -72,6 +72,8 @@ bool TrapRoutine::Load() {
     }
   }
   state.loaded = answered && link_.WriteWord(kDcuWord2, 0);
+  // Silence here would end the operation with no word of why: the routine never said it runs.
+  if (!state.loaded) SayError(c_, c_.texts.Text(text_key::kTrapInitFailed));
   return state.loaded;
 }
 

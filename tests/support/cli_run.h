@@ -14,10 +14,11 @@ struct CliRun {
   QByteArray err;
 };
 
-inline CliRun RunCli(const QStringList& arguments) {
+// `limit_ms` only keeps a stuck program from stalling the tests.
+inline CliRun RunCli(const QStringList& arguments, int limit_ms = 60000) {
   QProcess cli;
   cli.start(ATALAYA_CLI_PATH, arguments);
-  if (!cli.waitForFinished(60000)) {
+  if (!cli.waitForFinished(limit_ms)) {
     cli.kill();
     return {-1, {}, "atalaya-cli did not finish"};
   }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "faults/decoder_files.h"
+#include "support/case_name.h"
 #include "support/cli_run.h"
 #include "support/virtual_decoder_process.h"
 
@@ -198,15 +199,8 @@ TEST_P(CliFaultTest, EndsWithItsStatusAndMessageAndWritesOnlyWhatLanded) {
   EXPECT_EQ(Differences(expected, after), "");
 }
 
-std::string CaseName(const ::testing::TestParamInfo<CliFaultCase>& info) {
-  std::string name;
-  for (const char* p = info.param.name; *p; ++p) {
-    if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
-  }
-  return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(EveryPlan, CliFaultTest, ::testing::ValuesIn(kCases), CaseName);
+INSTANTIATE_TEST_SUITE_P(EveryPlan, CliFaultTest, ::testing::ValuesIn(kCases),
+                         CaseName<CliFaultCase>);
 
 }  // namespace
 }  // namespace atalaya::faults

@@ -18,6 +18,7 @@
 #include "core/service/service_link.h"
 #include "fault_support.h"
 #include "sim/service/service_mode_decoder.h"
+#include "support/case_name.h"
 
 namespace atalaya::faults {
 namespace {
@@ -76,16 +77,6 @@ QByteArray Bytes(const sim::Eeprom& eeprom) {
 
 // A row refused every time, as the program's --refuse-row without a count.
 constexpr int kAlways = INT_MAX;
-
-// A case's name without what a test name cannot hold.
-template <typename Case>
-std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
-  std::string name;
-  for (const char* p = info.param.name; *p; ++p) {
-    if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
-  }
-  return name;
-}
 
 struct EepromCase {
   const char* name;

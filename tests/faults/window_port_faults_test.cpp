@@ -24,6 +24,7 @@
 #include "gui/main/main_window.h"
 #include "gui/shell/page_lock.h"
 #include "gui/test_support.h"
+#include "support/case_name.h"
 #include "support/cli_run.h"
 #include "support/virtual_decoder_process.h"
 
@@ -44,16 +45,6 @@ std::string Stopped(int position) {
   return "El envío se ha detenido sin completarse; el decodificador ha recibido los bytes hasta "
          "la posición " +
          std::to_string(position) + " de 3000.";
-}
-
-// A case's name without what a test name cannot hold.
-template <typename Case>
-std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
-  std::string name;
-  for (const char* p = info.param.name; *p; ++p) {
-    if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
-  }
-  return name;
 }
 
 // Each message as it should start: some end with a socket's path or an address.

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cctype>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,8 @@ struct CliFaultCase {
   FlashResult flash = FlashResult::kUntouched;
   bool eeprom_written = false;
 };
+// A failing case is shown by its name rather than as the bytes of its fields.
+void PrintTo(const CliFaultCase& c, std::ostream* out) { *out << c.name; }
 
 const QByteArray kComplete = "¡ Actualización completada con éxito !";
 const QByteArray kReadDone = "¡ Firmware leído con éxito !";

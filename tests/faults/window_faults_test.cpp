@@ -11,6 +11,7 @@
 #include <cctype>
 #include <climits>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,8 @@ struct EepromCase {
   std::string message;
   int rows_answered;  // rows whose command had a reply that was not a refusal
 };
+// A failing case is shown by its name rather than as the bytes of its fields.
+void PrintTo(const EepromCase& c, std::ostream* out) { *out << c.name; }
 
 // clang-format off
 const EepromCase kEepromCases[] = {
@@ -248,6 +251,7 @@ struct TerminalCase {
   sim::FaultPlan plan;
   QString typed;
 };
+void PrintTo(const TerminalCase& c, std::ostream* out) { *out << c.name; }
 
 const TerminalCase kTerminalCases[] = {
     {"silent", {"--silent"}, {.silent = true}, "%PR?"},

@@ -15,6 +15,7 @@
 #include <cctype>
 #include <deque>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,8 @@ struct UploadCase {
   std::vector<std::string> errors;
   std::vector<std::string> information;
 };
+// A failing case is shown by its name rather than as the bytes of its fields.
+void PrintTo(const UploadCase& c, std::ostream* out) { *out << c.name; }
 
 const std::string kPhase2 = "Ha pasado el tiempo de espera en la fase 2 de negociación.";
 const std::string kAckLow = "Error en la fase 6 de negociación. Ack Low";
@@ -204,6 +207,7 @@ struct JtagCase {
   const char* cpu;  // how the line after the code starts
   bool received;    // whether the receive brings the bytes
 };
+void PrintTo(const JtagCase& c, std::ostream* out) { *out << c.name; }
 
 const char kNoCpu[] = "¡Código de CPU erroneo!  Comprueba que el decodificador esté encendido";
 const char kSti5512[] = "Tipo de CPU : STi5512";
@@ -283,6 +287,7 @@ struct TrapCase {
   FlashResult flash;    // what a flash send left in the list chip
   bool eeprom_written;  // whether the EEPROM row landed
 };
+void PrintTo(const TrapCase& c, std::ostream* out) { *out << c.name; }
 
 const QStringList kNoStart = {"--trap-no-start"};
 const QStringList kHang = {"--trap-hang"};

@@ -43,17 +43,18 @@ class LoggedTaskPage;
 class PicturePage;
 class TerminalPage;
 
+// Every option but the data folder may be left out, from the end.
 struct MainWindowOptions {
-  std::string data_folder;                // with or without its final slash
-  std::vector<std::string> serial_ports;  // sorted
+  std::string data_folder;                  // with or without its final slash
+  std::vector<std::string> serial_ports{};  // sorted
   // A device the port list does not show (a pseudo-terminal, a virtual port), chosen for this
   // run only: the port saved in the settings stays as it was.
-  std::string extra_port;
+  std::string extra_port{};
   // The parallel port for this run ("ppdev:/dev/parport0", "unix:/tmp/decoder.sock", …);
   // empty: the one that reaches the base chosen in the settings.
-  std::string lpt;
+  std::string lpt{};
   // The trap routine file for this run (--trap FILE); empty: "trap.bin" beside the program.
-  std::string trap;
+  std::string trap{};
 };
 
 // The main window "TForm1": owns the settings, the texts and every page; loads the settings

@@ -29,9 +29,10 @@
 namespace {
 
 // Presses `button` and waits until no page is locked: the operation it started has ended.
-void RunAndWait(atalaya::MainWindow& window, QPushButton* button) {
+// False when it did not end in time.
+bool RunAndWait(atalaya::MainWindow& window, QPushButton* button) {
   button->click();
-  QTest::qWaitFor(
+  return QTest::qWaitFor(
       [&window] {
         for (const char* sheet : {"TabSheet1", "TabSheet2", "TabSheet3"}) {
           if (atalaya::IsPageLocked(window.findChild<QWidget*>(sheet))) return false;
@@ -78,9 +79,14 @@ int main(int argc, char* argv[]) {
   if (argc > 3) window.picture_page()->LoadCapture(QString::fromLocal8Bit(argv[3]));
   if (argc > 4) window.channels_page()->LoadListFile(QString::fromLocal8Bit(argv[4]), false);
   if (argc > 7) {
-    RunAndWait(window, window.eeprom_page()->receive_button());
-    RunAndWait(window, window.jtag_page()->cpu_button());
-    RunAndWait(window, window.firmware_page()->check_button());
+    for (QPushButton* button :
+         {window.eeprom_page()->receive_button(), window.jtag_page()->cpu_button(),
+          window.firmware_page()->check_button()}) {
+      if (!RunAndWait(window, button)) {
+        std::fprintf(stderr, "la operación de %s no terminó\n", qPrintable(button->text()));
+        return 1;
+      }
+    }
     QLineEdit* line = window.terminal_page()->input();
     line->setText("%PR?");
     QTest::keyClick(line, Qt::Key_Return);

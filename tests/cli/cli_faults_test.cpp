@@ -194,12 +194,10 @@ TEST_P(CliFaultTest, EndsWithItsStatusAndMessageAndWritesOnlyWhatLanded) {
 
   ASSERT_TRUE(decoder.Stop());
   const DecoderFiles after = DecoderFiles::Read(Path("state"));
-  DecoderFiles expected = before;
-  expected.firmware_chip = ChipAfterUpload(before.firmware_chip, firmware, c.taken);
-  if (c.eeprom_written) expected.eeprom.replace(kEepromWriteOffset, 16, EepromRow());
-  EXPECT_EQ(ListChipDifference(before.list_chip, after.list_chip, c.flash), "");
-  expected.list_chip = after.list_chip;  // checked just above
-  EXPECT_EQ(Differences(expected, after), "");
+  // An upload changes the firmware chip only; a trap operation the EEPROM or the list chip.
+  DecoderFiles uploaded = before;
+  uploaded.firmware_chip = ChipAfterUpload(before.firmware_chip, firmware, c.taken);
+  EXPECT_EQ(TrapOperationDifferences(uploaded, after, c.eeprom_written, c.flash), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryPlan, CliFaultTest, ::testing::ValuesIn(kCases),

@@ -164,4 +164,17 @@ inline QByteArray EepromRow() {
   return row;
 }
 
+// What a trap operation may leave changed, given the files before it: the EEPROM row when it
+// was written, the list chip as a send should have left it; everything else as it was. Empty
+// when the files after it agree.
+inline std::string TrapOperationDifferences(const DecoderFiles& before, const DecoderFiles& after,
+                                            bool eeprom_written, FlashResult flash) {
+  const std::string list_chip = ListChipDifference(before.list_chip, after.list_chip, flash);
+  if (!list_chip.empty()) return "flash-list.bin: " + list_chip;
+  DecoderFiles expected = before;
+  if (eeprom_written) expected.eeprom.replace(kEepromWriteOffset, 16, EepromRow());
+  expected.list_chip = after.list_chip;  // checked just above
+  return Differences(expected, after);
+}
+
 }  // namespace atalaya::faults

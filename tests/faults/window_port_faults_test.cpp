@@ -387,11 +387,7 @@ TEST_P(WindowTrapFaultTest, EndsWithItsMessagesAndWritesOnlyWhatLanded) {
       << ::testing::PrintToString(user.questions);
 
   const DecoderFiles after = f.FilesAfterStop();
-  DecoderFiles expected = f.before();
-  if (c.eeprom_written) expected.eeprom.replace(kEepromWriteOffset, 16, EepromRow());
-  EXPECT_EQ(ListChipDifference(f.before().list_chip, after.list_chip, c.flash), "");
-  expected.list_chip = after.list_chip;  // checked just above
-  EXPECT_EQ(Differences(expected, after), "");
+  EXPECT_EQ(TrapOperationDifferences(f.before(), after, c.eeprom_written, c.flash), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryPlan, WindowTrapFaultTest, ::testing::ValuesIn(kTrapCases),

@@ -144,27 +144,38 @@ TEST(FlashProgrammingTest, TheRoutineIsLoadedOnceAndTheStandInOnlyIntoTheVirtual
 
 // The routine's load and a command make the register accesses of the steps written out by hand:
 // the three writes of the routine, the control word cleared, the trap words read and set, the
-// trap taken and polled, then the command's fields, its code and the polls of its done bit.
+// trap taken and polled, then the command's fields, its code and the polls of its done bit. A
+// load whose routine never answers makes the same accesses up to the last poll and leaves the
+// control word as it is; the message the user then gets costs no access.
 TEST(FlashProgrammingTest, TheLoadAndACommandMakeTheAccessesOfTheStepsByHand) {
   const std::string routine = StandInRoutine();
-  JtagLinkRig engine;
-  engine.Connect();
-  TrapState state;
-  TrapSetup setup{state, 0x40010000, [&] { return std::optional(routine); }, true};
-  TrapRoutine trap(engine.link, setup, engine.context);
-  ASSERT_TRUE(trap.Load());
-  ASSERT_TRUE(trap.EraseBlock(kListChip, kListChip + 0x4000, 48));
+  for (const bool starts : {true, false}) {
+    SCOPED_TRACE(starts ? "load and erase" : "a routine that never starts");
+    const sim::JtagFaultPlan plan{.trap_no_start = !starts};
+    JtagLinkRig engine(plan);
+    engine.Connect();
+    TrapState state;
+    TrapSetup setup{state, 0x40010000, [&] { return std::optional(routine); }, true};
+    TrapRoutine trap(engine.link, setup, engine.context);
+    ASSERT_EQ(trap.Load(), starts);
+    if (starts) ASSERT_TRUE(trap.EraseBlock(kListChip, kListChip + 0x4000, 48));
 
-  JtagLinkRig by_hand;
-  by_hand.io.Open();
-  sim::HandJtagPc pc(by_hand.io);
-  pc.BeginConnection();
-  sim::HandTrapPc hand(pc);
-  ASSERT_TRUE(hand.Load(0x40010000, routine));
-  ASSERT_TRUE(hand.Command(0x200, {{4, kListChip + 0x4000}, {16, kListChip}, {28, 48}}));
+    JtagLinkRig by_hand(plan);
+    by_hand.io.Open();
+    sim::HandJtagPc pc(by_hand.io);
+    pc.BeginConnection();
+    sim::HandTrapPc hand(pc);
+    ASSERT_EQ(hand.Load(0x40010000, routine), starts);
+    if (starts) {
+      ASSERT_TRUE(hand.Command(0x200, {{4, kListChip + 0x4000}, {16, kListChip}, {28, 48}}));
+    }
 
-  ExpectSameAccesses(engine.io.TakeTrace(), by_hand.io.TakeTrace(), "load and erase");
-  EXPECT_EQ(engine.state.violations, std::vector<std::string>{});
+    ExpectSameAccesses(engine.io.TakeTrace(), by_hand.io.TakeTrace(), "trap");
+    EXPECT_EQ(engine.state.violations, std::vector<std::string>{});
+    EXPECT_EQ(engine.user.errors,
+              starts ? std::vector<std::string>{}
+                     : std::vector<std::string>{"Fallo en la inicialización de la rutina Trap"});
+  }
 }
 
 TEST(FlashProgrammingTest, TheEepromGoesBothWaysAndAChipEraseNeedsAChipStart) {

@@ -50,7 +50,9 @@ class HandTrapPc {
     for (int i = 0; i < kStartReads && !started; ++i) {
       started = pc_.ReadWord(kControlWord) == kStarted;
     }
-    pc_.WriteWord(kControlWord, 0);
+    // The control word is cleared only for a routine that answered; one that never did is left
+    // as it is.
+    if (started) pc_.WriteWord(kControlWord, 0);
     return started;
   }
 
